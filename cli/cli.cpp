@@ -1,0 +1,358 @@
+#include "cli.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <filesystem>
+#include <set>
+#include <string_view>
+
+#include "csv_export.h"
+#include "profile_loading.h"
+#include "version.h"
+
+namespace rampolo {
+
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: rampolo-cli show [--json] PROFILE\n"
+    "       rampolo-cli export PROFILE OUT.csv   (OUT - writes to standard output)\n"
+    "       rampolo-cli export --to DIR PROFILE...\n"
+    "       rampolo-cli --help | --version\n";
+
+constexpr const char* kHelp =
+    "rampolo-cli - " "Extract and display the VCGT values of an ICC/ICM profile file\n\n"
+    "Commands:\n"
+    "  show PROFILE            the 256 rows of the calibration table and the gammas at index 128\n"
+    "  show --json PROFILE     the same as one JSON object\n"
+    "  export PROFILE OUT.csv  the CSV export file (UTF-16LE); OUT - writes it to standard output\n"
+    "  export --to DIR PROFILE...\n"
+    "                          DIR/VCGT_values_<title>.csv for each profile\n\n"
+    "Exit status: 0 success, 1 a profile or file failed, 2 usage error.\n";
+
+constexpr std::array<const char*, 10> kHeadings = {"Index", "R hex", "R dec", "R gamma", "G hex",
+                                                   "G dec", "G gamma", "B hex", "B dec", "B gamma"};
+constexpr std::array<const char*, 3> kChannelNames = {"red", "green", "blue"};
+
+// Keeps the first line of whatever the loader reports.
+class FirstLine : public MessageSink {
+public:
+    void show(MessageKind, std::string_view text, std::string_view) override
+    {
+        if (line.empty())
+            line = std::string(text.substr(0, text.find('\n')));
+    }
+    std::string line;
+};
+
+int usageError(std::ostream& err, std::string_view problem)
+{
+    err << "rampolo-cli: " << problem << "\n" << kUsage;
+    return 2;
+}
+
+std::string displayPath(const std::filesystem::path& p) { return p.string(); }
+
+bool loadOrReport(const std::filesystem::path& path, VcgtTable& table, std::ostream& err,
+                  LoadDetails* details = nullptr)
+{
+    FirstLine sink;
+    if (load(path, table, sink, details) == LoadOutcome::Loaded)
+        return true;
+    err << displayPath(path) << ": " << sink.line << "\n";
+    return false;
+}
+
+void printTable(const VcgtTable& table, std::ostream& out)
+{
+    std::array<std::array<std::string, 10>, VcgtTable::kEntries> rows;
+    std::array<std::size_t, 10> width{};
+    for (std::size_t k = 0; k < kHeadings.size(); ++k)
+        width[k] = std::string_view(kHeadings[k]).size();
+    for (int i = 0; i < VcgtTable::kEntries; ++i) {
+        auto cells = table.cellTexts(i);
+        for (std::size_t k = 0; k < cells.size(); ++k) {
+            // The cells carry the table view's trailing space; columns are
+            // separated here instead.
+            std::string& cell = cells[k];
+            while (!cell.empty() && cell.back() == ' ')
+                cell.pop_back();
+            while (!cell.empty() && cell.front() == ' ')
+                cell.erase(cell.begin());
+            width[k] = std::max(width[k], cell.size());
+            rows[i][k] = std::move(cell);
+        }
+    }
+    auto emit = [&](auto cellAt) {
+        std::string line;
+        for (std::size_t k = 0; k < width.size(); ++k) {
+            const std::string_view cell = cellAt(k);
+            if (k > 0)
+                line += "  ";
+            line.append(width[k] - cell.size(), ' ');
+            line += cell;
+        }
+        line += '\n';
+        out << line;
+    };
+    emit([&](std::size_t k) { return std::string_view(kHeadings[k]); });
+    for (const auto& row : rows)
+        emit([&](std::size_t k) { return std::string_view(row[k]); });
+    out << "\nGamma [128]  red " << table.midpointText(0) << "  green " << table.midpointText(1) << "  blue "
+        << table.midpointText(2) << "\n";
+}
+
+// JSON strings carry UTF-8; bytes of a path that are not valid UTF-8 become
+// U+FFFD so the output stays valid JSON.
+void appendJsonString(std::string& out, std::string_view s)
+{
+    out += '"';
+    std::size_t i = 0;
+    while (i < s.size()) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (c < 0x80) {
+            if (c == '"' || c == '\\') {
+                out += '\\';
+                out += static_cast<char>(c);
+            } else if (c < 0x20) {
+                static constexpr char hex[] = "0123456789abcdef";
+                out += "\\u00";
+                out += hex[c >> 4];
+                out += hex[c & 15];
+            } else {
+                out += static_cast<char>(c);
+            }
+            ++i;
+            continue;
+        }
+        std::size_t len = c >= 0xF0 && c <= 0xF4 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 && c < 0xE0 ? 2 : 0;
+        bool valid = len > 0 && i + len <= s.size();
+        for (std::size_t k = 1; valid && k < len; ++k)
+            valid = (static_cast<unsigned char>(s[i + k]) & 0xC0) == 0x80;
+        if (valid && len == 3) {
+            const auto c1 = static_cast<unsigned char>(s[i + 1]);
+            valid = !(c == 0xE0 && c1 < 0xA0) && !(c == 0xED && c1 >= 0xA0);
+        }
+        if (valid && len == 4) {
+            const auto c1 = static_cast<unsigned char>(s[i + 1]);
+            valid = !(c == 0xF0 && c1 < 0x90) && !(c == 0xF4 && c1 >= 0x90);
+        }
+        if (valid) {
+            out.append(s.substr(i, len));
+            i += len;
+        } else {
+            out += "\xEF\xBF\xBD";
+            ++i;
+        }
+    }
+    out += '"';
+}
+
+void appendNumber(std::string& out, double v)
+{
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    out.append(buf, r.ptr);
+}
+
+void printJson(const std::filesystem::path& path, const VcgtTable& table, const LoadDetails& details,
+               std::ostream& out)
+{
+    std::string json = "{\"path\": ";
+    appendJsonString(json, path.string());
+    const VcgtForm& form = details.form;
+    if (form.type == VcgtForm::Type::Table) {
+        json += ", \"form\": {\"type\": \"table\", \"channels\": ";
+        appendDecimal(json, static_cast<unsigned>(form.channels));
+        json += ", \"entries\": ";
+        appendDecimal(json, static_cast<unsigned>(form.entries));
+        json += ", \"entrySize\": ";
+        appendDecimal(json, static_cast<unsigned>(form.entrySize));
+        json += "}";
+    } else {
+        json += ", \"form\": {\"type\": \"formula\"";
+        for (int c = 0; c < 3; ++c) {
+            json += ", \"";
+            json += kChannelNames[c];
+            json += "\": {\"gamma\": ";
+            appendNumber(json, form.formula[c].gamma);
+            json += ", \"min\": ";
+            appendNumber(json, form.formula[c].min);
+            json += ", \"max\": ";
+            appendNumber(json, form.formula[c].max);
+            json += "}";
+        }
+        json += "}";
+    }
+    auto channels = [&](const char* key, auto element) {
+        json += ", \"";
+        json += key;
+        json += "\": {";
+        for (int c = 0; c < 3; ++c) {
+            json += c ? ", \"" : "\"";
+            json += kChannelNames[c];
+            json += "\": [";
+            for (int i = 0; i < VcgtTable::kEntries; ++i) {
+                if (i)
+                    json += ", ";
+                element(c, i);
+            }
+            json += "]";
+        }
+        json += "}";
+    };
+    channels("values", [&](int c, int i) { appendDecimal(json, table.value(c, i)); });
+    channels("gamma", [&](int c, int i) { appendFixed2(json, table.gamma(c, i)); });
+    json += ", \"midpoint\": {";
+    for (int c = 0; c < 3; ++c) {
+        json += c ? ", \"" : "\"";
+        json += kChannelNames[c];
+        json += "\": ";
+        appendJsonString(json, table.midpointText(c));
+    }
+    json += "}}\n";
+    out << json;
+}
+
+int show(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
+{
+    bool json = false;
+    std::vector<std::string> paths;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        if (args[i] == "--json")
+            json = true;
+        else if (args[i].size() > 1 && args[i][0] == '-')
+            return usageError(err, "unknown option " + args[i]);
+        else
+            paths.push_back(args[i]);
+    }
+    if (paths.size() != 1)
+        return usageError(err, "show takes one profile");
+    VcgtTable table;
+    LoadDetails details;
+    if (!loadOrReport(paths[0], table, err, &details))
+        return 1;
+    if (json)
+        printJson(paths[0], table, details, out);
+    else
+        printTable(table, out);
+    return 0;
+}
+
+std::string failureLine(const ExportResult& result)
+{
+    std::string text = exportErrorText(result);
+    if (result.error == ExportError::CouldNotCreate)
+        text += " (" + result.reason + ")";
+    return text;
+}
+
+int exportOne(const std::string& profile, const std::string& target, std::ostream& out, std::ostream& err)
+{
+    VcgtTable table;
+    if (!loadOrReport(profile, table, err))
+        return 1;
+    if (target == "-") {
+        const std::string bytes = exportBytes(table);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        out.flush();
+        if (!out) {
+            err << "-: The VCGT values could not be exported, standard output could not be written.\n";
+            return 1;
+        }
+        return 0;
+    }
+    const ExportResult result = writeExport(target, table);
+    if (!result) {
+        err << target << ": " << failureLine(result) << "\n";
+        return 1;
+    }
+    return 0;
+}
+
+int exportMany(const std::filesystem::path& folder, const std::vector<std::string>& profiles, std::ostream& err)
+{
+    std::error_code ec;
+    if (!std::filesystem::is_directory(folder, ec)) {
+        err << folder.string() << ": not a folder\n";
+        return 1;
+    }
+    int status = 0;
+    std::set<std::string> written;
+    VcgtTable table;
+    for (const std::string& profile : profiles) {
+        const std::string name = suggestedExportName(std::filesystem::path(profile).stem().string()) + ".csv";
+        if (written.count(name)) {
+            err << profile << ": " << name << " was already written by an earlier profile of this run\n";
+            status = 1;
+            continue;
+        }
+        if (!loadOrReport(profile, table, err)) {
+            status = 1;
+            continue;
+        }
+        const ExportResult result = writeExport(folder / name, table);
+        if (!result) {
+            err << profile << ": " << (folder / name).string() << ": " << failureLine(result) << "\n";
+            status = 1;
+            continue;
+        }
+        written.insert(name);
+    }
+    return status;
+}
+
+int exportCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
+{
+    std::string folder;
+    bool toFolder = false;
+    std::vector<std::string> rest;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        if (args[i] == "--to") {
+            if (toFolder || i + 1 >= args.size())
+                return usageError(err, "--to takes one folder");
+            toFolder = true;
+            folder = args[++i];
+        } else if (args[i] == "--") {
+            rest.insert(rest.end(), args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
+            break;
+        } else if (args[i].size() > 1 && args[i][0] == '-') {
+            return usageError(err, "unknown option " + args[i]);
+        } else {
+            rest.push_back(args[i]);
+        }
+    }
+    if (toFolder) {
+        if (rest.empty())
+            return usageError(err, "export --to needs at least one profile");
+        return exportMany(folder, rest, err);
+    }
+    if (rest.size() != 2)
+        return usageError(err, "export takes a profile and an output file");
+    return exportOne(rest[0], rest[1], out, err);
+}
+
+} // namespace
+
+int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
+{
+    if (args.empty())
+        return usageError(err, "no command given");
+    const std::string& command = args[0];
+    if (command == "--help" || command == "-h" || command == "help") {
+        out << kHelp << "\n" << kUsage;
+        return 0;
+    }
+    if (command == "--version") {
+        out << "rampolo-cli " << kVersion << "\n";
+        return 0;
+    }
+    if (command == "show")
+        return show(args, out, err);
+    if (command == "export")
+        return exportCommand(args, out, err);
+    return usageError(err, "unknown command " + command);
+}
+
+} // namespace rampolo

@@ -1,0 +1,200 @@
+#include "icc_profile.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <lcms2.h>
+#include <lcms2_plugin.h>
+#include <algorithm>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace rampolo {
+
+struct IccProfile::State {
+    cmsContext context = nullptr;
+    cmsHPROFILE handle = nullptr;
+    std::string error;
+
+    State()
+    {
+        context = cmsCreateContext(nullptr, this);
+        if (context)
+            cmsSetLogErrorHandlerTHR(context, &State::logError);
+    }
+    ~State()
+    {
+        if (handle)
+            cmsCloseProfile(handle);
+        if (context)
+            cmsDeleteContext(context);
+    }
+    State(const State&) = delete;
+    State& operator=(const State&) = delete;
+
+    static void logError(cmsContext context, cmsUInt32Number, const char* text)
+    {
+        auto* self = static_cast<State*>(cmsGetContextUserData(context));
+        if (self && text) {
+            if (!self->error.empty())
+                self->error += "; ";
+            self->error += text;
+        }
+    }
+};
+
+IccProfile::IccProfile(std::unique_ptr<State> state) : state_(std::move(state)) {}
+
+IccProfile::~IccProfile() = default;
+
+namespace {
+
+void setError(std::string* out, std::string text)
+{
+    if (out)
+        *out = std::move(text);
+}
+
+} // namespace
+
+namespace {
+
+// LittleCMS reads the file through this handler: positioned reads on our own
+// descriptor, nothing read before it is asked for, so a huge file costs only
+// the bytes of its header, tag table and the one element we want.
+struct FdHandler {
+    cmsIOHANDLER io{};
+    int fd = -1;
+    std::uint64_t position = 0;
+
+    static FdHandler* of(cmsIOHANDLER* io) { return reinterpret_cast<FdHandler*>(io); }
+
+    static cmsUInt32Number read(cmsIOHANDLER* io, void* buffer, cmsUInt32Number size, cmsUInt32Number count)
+    {
+        FdHandler* self = of(io);
+        const std::uint64_t total = std::uint64_t{size} * count;
+        if (self->position + total > io->ReportedSize)
+            return 0;
+        auto* out = static_cast<char*>(buffer);
+        std::uint64_t done = 0;
+        while (done < total) {
+            const ssize_t n = ::pread(self->fd, out + done, static_cast<std::size_t>(total - done),
+                                      static_cast<off_t>(self->position + done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return 0;
+            done += static_cast<std::uint64_t>(n);
+        }
+        self->position += total;
+        return count;
+    }
+    static cmsBool seek(cmsIOHANDLER* io, cmsUInt32Number offset)
+    {
+        if (offset > io->ReportedSize)
+            return FALSE;
+        of(io)->position = offset;
+        return TRUE;
+    }
+    static cmsUInt32Number tell(cmsIOHANDLER* io) { return static_cast<cmsUInt32Number>(of(io)->position); }
+    static cmsBool write(cmsIOHANDLER*, cmsUInt32Number, const void*) { return FALSE; }
+    static cmsBool close(cmsIOHANDLER* io)
+    {
+        FdHandler* self = of(io);
+        ::close(self->fd);
+        delete self;
+        return TRUE;
+    }
+};
+
+} // namespace
+
+std::unique_ptr<IccProfile> IccProfile::openFile(const std::filesystem::path& path, std::string* error)
+{
+    // O_NONBLOCK keeps a named pipe from holding us at open(); the type is
+    // checked on the open descriptor, so nothing can be swapped in between.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        setError(error, std::strerror(errno));
+        return nullptr;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        setError(error, S_ISDIR(st.st_mode) ? "is a folder" : "not a regular file");
+        return nullptr;
+    }
+    auto state = std::make_unique<State>();
+    auto* handler = new FdHandler;
+    handler->fd = fd;
+    handler->io.ContextID = state->context;
+    // A profile's own sizes are 32-bit; a longer file is read as its first 4 GiB.
+    handler->io.ReportedSize = static_cast<cmsUInt32Number>(
+        std::min<std::uint64_t>(static_cast<std::uint64_t>(st.st_size), 0xFFFFFFFFu));
+    handler->io.Read = &FdHandler::read;
+    handler->io.Seek = &FdHandler::seek;
+    handler->io.Close = &FdHandler::close;
+    handler->io.Tell = &FdHandler::tell;
+    handler->io.Write = &FdHandler::write;
+    if (!state->context) {
+        FdHandler::close(&handler->io);
+        setError(error, "out of memory");
+        return nullptr;
+    }
+    // From here LittleCMS owns the handler and closes it, also on failure.
+    state->handle = cmsOpenProfileFromIOhandlerTHR(state->context, &handler->io);
+    if (!state->handle) {
+        setError(error, state->error.empty() ? "not a colour profile" : state->error);
+        return nullptr;
+    }
+    return std::unique_ptr<IccProfile>(new IccProfile(std::move(state)));
+}
+
+std::unique_ptr<IccProfile> IccProfile::openMemory(std::span<const std::uint8_t> bytes, std::string* error)
+{
+    auto state = std::make_unique<State>();
+    if (!state->context || bytes.size() > 0xFFFFFFFFu) {
+        setError(error, "cannot open");
+        return nullptr;
+    }
+    state->handle = cmsOpenProfileFromMemTHR(state->context, bytes.data(), static_cast<cmsUInt32Number>(bytes.size()));
+    if (!state->handle) {
+        setError(error, state->error.empty() ? "not a colour profile" : state->error);
+        return nullptr;
+    }
+    return std::unique_ptr<IccProfile>(new IccProfile(std::move(state)));
+}
+
+bool IccProfile::hasTag(std::uint32_t signature) const
+{
+    return cmsIsTag(state_->handle, static_cast<cmsTagSignature>(signature));
+}
+
+std::size_t IccProfile::elementSize(std::uint32_t signature) const
+{
+    return cmsReadRawTag(state_->handle, static_cast<cmsTagSignature>(signature), nullptr, 0);
+}
+
+std::size_t IccProfile::readElement(std::uint32_t signature, std::span<std::uint8_t> out) const
+{
+    if (out.empty())
+        return 0;
+    const auto size = static_cast<cmsUInt32Number>(std::min<std::size_t>(out.size(), 0xFFFFFFFFu));
+    return cmsReadRawTag(state_->handle, static_cast<cmsTagSignature>(signature), out.data(), size);
+}
+
+std::string IccProfile::description() const
+{
+    const cmsUInt32Number needed = cmsGetProfileInfoASCII(state_->handle, cmsInfoDescription, "en", "US", nullptr, 0);
+    if (needed == 0 || needed > 65536)
+        return {};
+    std::string text(needed, '\0');
+    cmsGetProfileInfoASCII(state_->handle, cmsInfoDescription, "en", "US", text.data(), needed);
+    text.resize(std::strlen(text.c_str()));
+    return text;
+}
+
+const std::string& IccProfile::lastError() const { return state_->error; }
+
+} // namespace rampolo

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <span>
+#include <string>
+
+namespace rampolo {
+
+// A colour profile opened read-only through LittleCMS, offering the four
+// operations the loader needs. LittleCMS's own error messages are kept here,
+// never printed.
+class IccProfile {
+public:
+    ~IccProfile();
+    IccProfile(const IccProfile&) = delete;
+    IccProfile& operator=(const IccProfile&) = delete;
+
+    // Regular files only: folders, pipes and devices are refused before a
+    // byte is read. Returns null when the file cannot be opened as a profile.
+    static std::unique_ptr<IccProfile> openFile(const std::filesystem::path& path, std::string* error = nullptr);
+    // The bytes must outlive nothing: LittleCMS keeps its own copy.
+    static std::unique_ptr<IccProfile> openMemory(std::span<const std::uint8_t> bytes, std::string* error = nullptr);
+
+    bool hasTag(std::uint32_t signature) const;
+    // The tag element's size in bytes, 0 when it cannot be read.
+    std::size_t elementSize(std::uint32_t signature) const;
+    // Copies at most out.size() bytes of the element from its start; returns
+    // how many were copied (0 on failure).
+    std::size_t readElement(std::uint32_t signature, std::span<std::uint8_t> out) const;
+    // The profile description ('desc'), empty when there is none.
+    std::string description() const;
+
+    const std::string& lastError() const;
+
+private:
+    struct State;
+    explicit IccProfile(std::unique_ptr<State> state);
+    std::unique_ptr<State> state_;
+};
+
+} // namespace rampolo

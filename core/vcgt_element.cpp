@@ -1,0 +1,153 @@
+#include "vcgt_element.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace rampolo {
+
+namespace {
+
+constexpr std::size_t kTableHeader = 18;
+constexpr std::size_t kFormulaBytes = 12 + 9 * 4;
+// Adobe's old gamma tool declared one-byte entries but wrote 16-bit ones;
+// such an element is exactly this long (LittleCMS reads it the same way).
+constexpr std::size_t kAdobeQuirkSize = 1584;
+
+std::uint16_t be16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] << 8 | p[1]); }
+
+std::uint32_t be32(const std::uint8_t* p)
+{
+    return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
+}
+
+double s15Fixed16(const std::uint8_t* p) { return static_cast<std::int32_t>(be32(p)) / 65536.0; }
+
+void putValue(VcgtTable::Buffer& buffer, int channel, int index, std::uint16_t v)
+{
+    const std::size_t at = 2 * static_cast<std::size_t>(VcgtTable::kEntries * channel + index);
+    buffer[at] = static_cast<std::uint8_t>(v >> 8);
+    buffer[at + 1] = static_cast<std::uint8_t>(v & 0xFF);
+}
+
+std::uint16_t formulaValue(const VcgtForm::Formula& f, int index)
+{
+    const double x = f.min + (f.max - f.min) * std::pow(index / 255.0, f.gamma);
+    const double scaled = std::round(65535.0 * x);
+    if (!(scaled > 0.0)) // also catches NaN
+        return 0;
+    if (scaled >= 65535.0)
+        return 65535;
+    return static_cast<std::uint16_t>(scaled);
+}
+
+bool convertTable(const std::uint8_t* data, std::size_t available, std::size_t elementSize,
+                  VcgtTable::Buffer& buffer, VcgtForm& form)
+{
+    if (available < kTableHeader)
+        return false;
+    const int channels = be16(data + 12);
+    const int entries = be16(data + 14);
+    int entrySize = be16(data + 16);
+    if (channels != 1 && channels != 3)
+        return false;
+    if (entrySize != 1 && entrySize != 2)
+        return false;
+    if (entries < 2)
+        return false;
+    if (channels == 3 && entries == 256 && entrySize == 1 && elementSize == kAdobeQuirkSize) {
+        entrySize = 2;
+        form.adobeQuirk = true;
+    }
+    const std::size_t needed = static_cast<std::size_t>(channels) * entries * entrySize;
+    if (available - kTableHeader < needed || elementSize - kTableHeader < needed)
+        return false;
+
+    form.type = VcgtForm::Type::Table;
+    form.channels = channels;
+    form.entries = entries;
+    form.entrySize = entrySize;
+    const std::uint8_t* table = data + kTableHeader;
+
+    if (channels == 3 && entries == VcgtTable::kEntries && entrySize == 2) {
+        // The standard form goes to the buffer byte for byte.
+        std::memcpy(buffer.data(), table, VcgtTable::kBufferSize);
+        form.converted = false;
+        return true;
+    }
+
+    form.converted = true;
+    std::vector<std::uint16_t> source(static_cast<std::size_t>(entries));
+    for (int c = 0; c < VcgtTable::kChannels; ++c) {
+        const std::uint8_t* channel = table + static_cast<std::size_t>(channels == 1 ? 0 : c) * entries * entrySize;
+        for (int j = 0; j < entries; ++j)
+            source[j] = entrySize == 2 ? be16(channel + 2 * j) : static_cast<std::uint16_t>(channel[j] * 257);
+        for (int i = 0; i < VcgtTable::kEntries; ++i) {
+            // t = i (n - 1) / 255, interpolated between floor(t) and the next
+            // entry; 255 is odd, so the rounding never meets a tie.
+            const std::uint64_t scaledT = static_cast<std::uint64_t>(i) * static_cast<std::uint64_t>(entries - 1);
+            const std::size_t lo = scaledT / 255;
+            const std::uint64_t frac = scaledT % 255;
+            std::uint64_t v = source[lo];
+            if (frac != 0)
+                v = (source[lo] * (255 - frac) + source[lo + 1] * frac + 127) / 255;
+            putValue(buffer, c, i, static_cast<std::uint16_t>(v));
+        }
+    }
+    return true;
+}
+
+bool convertFormula(const std::uint8_t* data, std::size_t available, VcgtTable::Buffer& buffer, VcgtForm& form)
+{
+    if (available < kFormulaBytes)
+        return false;
+    form.type = VcgtForm::Type::Formula;
+    form.channels = 3;
+    form.entries = 0;
+    form.entrySize = 0;
+    form.converted = true;
+    for (int c = 0; c < VcgtTable::kChannels; ++c) {
+        const std::uint8_t* p = data + 12 + 12 * c;
+        form.formula[c] = {s15Fixed16(p), s15Fixed16(p + 4), s15Fixed16(p + 8)};
+    }
+    for (int c = 0; c < VcgtTable::kChannels; ++c)
+        for (int i = 0; i < VcgtTable::kEntries; ++i)
+            putValue(buffer, c, i, formulaValue(form.formula[c], i));
+    return true;
+}
+
+} // namespace
+
+bool convertVcgtElement(std::span<const std::uint8_t> element, std::size_t elementSize,
+                        VcgtTable::Buffer& buffer, VcgtForm& form)
+{
+    const std::size_t available = std::min(element.size(), elementSize);
+    if (available < 12)
+        return false;
+    const std::uint8_t* data = element.data();
+    if (std::memcmp(data, "vcgt", 4) != 0)
+        return false;
+
+    // Convert into a scratch copy so that a refusal leaves the buffer as it was.
+    VcgtTable::Buffer scratch = buffer;
+    VcgtForm parsed;
+    bool ok = false;
+    switch (be32(data + 8)) {
+    case 0:
+        ok = convertTable(data, available, elementSize, scratch, parsed);
+        break;
+    case 1:
+        ok = convertFormula(data, available, scratch, parsed);
+        break;
+    default:
+        break;
+    }
+    if (!ok)
+        return false;
+    buffer = scratch;
+    form = parsed;
+    return true;
+}
+
+} // namespace rampolo
