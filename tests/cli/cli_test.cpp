@@ -1,0 +1,152 @@
+#include <gtest/gtest.h>
+#include <sstream>
+
+#include "cli.h"
+#include "csv_export.h"
+#include "icc_builder.h"
+
+using namespace rampolo;
+using namespace rampolo::testing;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct CliRun {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+CliRun cli(const std::vector<std::string>& args)
+{
+    std::ostringstream out, err;
+    const int status = runCli(args, out, err);
+    return {status, out.str(), err.str()};
+}
+
+std::string str(const Bytes& b) { return std::string(b.begin(), b.end()); }
+
+class Cli : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        writeFile(dir / "Display 1.icc", profileWithVcgt(linearVcgt()));
+        writeFile(dir / "Other.icm", profileWithVcgt(standardVcgt([](int c, int i) { return i * 200u + c; })));
+        writeFile(dir / "NoTag.icc", makeProfile({}));
+        writeFile(dir / "junk.icc", Bytes(300, 7));
+    }
+    std::string p(const char* name) const { return (dir / name).string(); }
+    TempDir dir;
+};
+
+TEST_F(Cli, ShowPrintsAlignedRowsAndMidpoints)
+{
+    const CliRun r = cli({"show", p("Display 1.icc")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::istringstream in(r.out);
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);)
+        lines.push_back(l);
+    ASSERT_EQ(lines.size(), 259u);
+    EXPECT_EQ(lines[0], "Index  R hex  R dec  R gamma  G hex  G dec  G gamma  B hex  B dec  B gamma");
+    EXPECT_EQ(lines[2], "    1    101    257     2.20    101    257     2.20    101    257     2.20");
+    EXPECT_EQ(lines[256], "  255   FFFF  65535      ---   FFFF  65535      ---   FFFF  65535      ---");
+    EXPECT_EQ(lines[258], "Gamma [128]  red 2.20  green 2.20  blue 2.20");
+}
+
+TEST_F(Cli, ShowJson)
+{
+    const CliRun r = cli({"show", "--json", p("Display 1.icc")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.rfind("{\"path\": \"" + p("Display 1.icc") + "\", \"form\": {\"type\": \"table\", \"channels\": 3, "
+                          "\"entries\": 256, \"entrySize\": 2}, \"values\": {\"red\": [0, 257, 514, ", 0), 0u)
+        << r.out.substr(0, 200);
+    EXPECT_NE(r.out.find("\"gamma\": {\"red\": [0.00, 2.20, 2.20"), std::string::npos);
+    EXPECT_NE(r.out.find("\"midpoint\": {\"red\": \"2.20\", \"green\": \"2.20\", \"blue\": \"2.20\"}}\n"),
+              std::string::npos);
+    const double formula[9] = {1, 0, 1, 2.5, 0.25, 0.75, 1, 0, 0.5};
+    writeFile(dir / "formula.icc", profileWithVcgt(vcgtFormula(formula)));
+    const CliRun f = cli({"show", "--json", p("formula.icc")});
+    ASSERT_EQ(f.status, 0);
+    EXPECT_NE(f.out.find("\"form\": {\"type\": \"formula\", \"red\": {\"gamma\": 1, \"min\": 0, \"max\": 1}, "
+                         "\"green\": {\"gamma\": 2.5, \"min\": 0.25, \"max\": 0.75}, \"blue\": {\"gamma\": 1, "
+                         "\"min\": 0, \"max\": 0.5}}"),
+              std::string::npos)
+        << f.out.substr(0, 300);
+}
+
+TEST_F(Cli, JsonPathIsAlwaysValidUtf8)
+{
+    const fs::path odd = dir / "odd\xff\"name\\.icc";
+    writeFile(odd, profileWithVcgt(linearVcgt()));
+    const CliRun r = cli({"show", "--json", odd.string()});
+    ASSERT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("odd\xEF\xBF\xBD\\\"name\\\\.icc\""), std::string::npos) << r.out.substr(0, 200);
+}
+
+TEST_F(Cli, ExportWritesTheFileByteForByte)
+{
+    ASSERT_EQ(cli({"export", p("Display 1.icc"), p("out.csv")}).status, 0);
+    const Bytes file = readFile(dir / "out.csv");
+    EXPECT_EQ(file.size(), 29216u);
+    const CliRun stdoutRun = cli({"export", p("Display 1.icc"), "-"});
+    ASSERT_EQ(stdoutRun.status, 0);
+    EXPECT_EQ(stdoutRun.out, str(file));
+}
+
+TEST_F(Cli, ExportToFolderNamesFilesAfterTheProfiles)
+{
+    fs::create_directory(dir / "out");
+    writeFile(dir / "out" / "VCGT_values_Other.csv", {'o', 'l', 'd'});
+    fs::create_directory(dir / "again");
+    writeFile(dir / "again" / "Display 1.icm", profileWithVcgt(vcgtFormula({1, 0, 1, 1, 0, 1, 1, 0, 1})));
+    const CliRun r = cli({"export", "--to", p("out"), p("Display 1.icc"), p("NoTag.icc"), p("Other.icm"),
+                       (dir / "again" / "Display 1.icm").string()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(readFile(dir / "out" / "VCGT_values_Display 1.csv").size(), 29216u);
+    const CliRun other = cli({"export", p("Other.icm"), "-"});
+    EXPECT_EQ(str(readFile(dir / "out" / "VCGT_values_Other.csv")), other.out);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir / "out"), fs::directory_iterator()), 2);
+    // One line per failure: the missing tag, then the name taken earlier in the run.
+    EXPECT_EQ(r.err, p("NoTag.icc") + ": Profile does not contain a VCGT tag!\n" +
+                         (dir / "again" / "Display 1.icm").string() +
+                         ": VCGT_values_Display 1.csv was already written by an earlier profile of this run\n");
+}
+
+TEST_F(Cli, FailuresAndUsage)
+{
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string errStart;
+    };
+    const std::vector<Case> cases = {
+        {{"show", p("NoTag.icc")}, 1, p("NoTag.icc") + ": Profile does not contain a VCGT tag!\n"},
+        {{"show", p("junk.icc")}, 1, p("junk.icc") + ": Could not open the selected Profile file!\n"},
+        {{"show", p("absent.icc")}, 1, p("absent.icc") + ": Could not open the selected Profile file!\n"},
+        {{"export", p("Display 1.icc"), p("no/such/folder.csv")}, 1,
+         p("no/such/folder.csv") + ": The VCGT values could not be exported, file open error. (No such file"},
+        {{}, 2, "rampolo-cli: no command given\nUsage:"},
+        {{"frobnicate"}, 2, "rampolo-cli: unknown command frobnicate\nUsage:"},
+        {{"show"}, 2, "rampolo-cli: show takes one profile\nUsage:"},
+        {{"show", "--yaml", p("Display 1.icc")}, 2, "rampolo-cli: unknown option --yaml\nUsage:"},
+        {{"export", p("Display 1.icc")}, 2, "rampolo-cli: export takes a profile and an output file\nUsage:"},
+        {{"export", "--to"}, 2, "rampolo-cli: --to takes one folder\nUsage:"},
+        {{"export", "--to", p("")}, 2, "rampolo-cli: export --to needs at least one profile\nUsage:"},
+    };
+    for (const Case& c : cases) {
+        const CliRun r = cli(c.args);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_EQ(r.err.substr(0, c.errStart.size()), c.errStart);
+    }
+}
+
+TEST_F(Cli, HelpAndVersion)
+{
+    EXPECT_EQ(cli({"--version"}).out, "rampolo-cli 1.2.0.0\n");
+    const CliRun help = cli({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("export --to DIR PROFILE..."), std::string::npos);
+}
+
+} // namespace

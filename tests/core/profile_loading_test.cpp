@@ -1,0 +1,175 @@
+#include <fcntl.h>
+#include <functional>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "icc_builder.h"
+#include "profile_loading.h"
+#include "recording_sink.h"
+
+using namespace rampolo;
+using namespace rampolo::testing;
+
+namespace {
+
+bool sameTable(const VcgtTable& a, const VcgtTable& b)
+{
+    for (int c = 0; c < 3; ++c) {
+        if (a.midpoint(c) != b.midpoint(c))
+            return false;
+        for (int i = 0; i < 256; ++i)
+            if (a.value(c, i) != b.value(c, i) || a.gamma(c, i) != b.gamma(c, i))
+                return false;
+    }
+    return true;
+}
+
+TEST(Load, StandardProfileFillsAllValuesAndGammas)
+{
+    TempDir dir;
+    writeFile(dir / "linear.icc", profileWithVcgt(linearVcgt()));
+    VcgtTable t;
+    RecordingSink sink;
+    LoadDetails details;
+    ASSERT_EQ(load(dir / "linear.icc", t, sink, &details), LoadOutcome::Loaded);
+    EXPECT_TRUE(sink.shown.empty());
+    EXPECT_EQ(t.value(0, 1), 257);
+    EXPECT_EQ(t.value(2, 255), 65535);
+    EXPECT_EQ(t.midpointText(1), "2.20");
+    EXPECT_EQ(details.description, "Test display");
+    EXPECT_EQ(details.form.entries, 256);
+    EXPECT_FALSE(details.form.converted);
+}
+
+TEST(Load, SameProfileTwiceGivesTheSameTable)
+{
+    TempDir dir;
+    writeFile(dir / "p.icc", profileWithVcgt(standardVcgt([](int c, int i) { return (i * 250u + c * 77u) & 0xFFFF; })));
+    VcgtTable first, second;
+    RecordingSink sink;
+    ASSERT_EQ(load(dir / "p.icc", first, sink), LoadOutcome::Loaded);
+    ASSERT_EQ(load(dir / "p.icc", second, sink), LoadOutcome::Loaded);
+    ASSERT_EQ(load(dir / "p.icc", second, sink), LoadOutcome::Loaded);
+    EXPECT_TRUE(sameTable(first, second));
+}
+
+TEST(Load, FromMemoryMatchesFromFile)
+{
+    const Bytes bytes = profileWithVcgt(standardVcgt([](int c, int i) { return i * 200u + c; }));
+    TempDir dir;
+    writeFile(dir / "p.icc", bytes);
+    VcgtTable a, b;
+    RecordingSink sink;
+    ASSERT_EQ(load(dir / "p.icc", a, sink), LoadOutcome::Loaded);
+    ASSERT_EQ(loadFromMemory(bytes, b, sink), LoadOutcome::Loaded);
+    EXPECT_TRUE(sameTable(a, b));
+}
+
+TEST(Load, AnyPathTheSystemCanOpen)
+{
+    TempDir dir;
+    // Non-ASCII, spaces, and a path far past 260 characters.
+    std::filesystem::path deep = dir.path();
+    for (int k = 0; k < 12; ++k)
+        deep /= "folder with a rather long name " + std::to_string(k);
+    std::filesystem::create_directories(deep);
+    const std::vector<std::filesystem::path> paths = {dir / "Écran calibré ✓.icc", dir / "\xff\xfe latin1.icm",
+                                                      deep / "display.ICC"};
+    ASSERT_GT(paths[2].string().size(), 300u);
+    for (const auto& p : paths) {
+        writeFile(p, profileWithVcgt(linearVcgt()));
+        VcgtTable t;
+        RecordingSink sink;
+        EXPECT_EQ(load(p, t, sink), LoadOutcome::Loaded) << p;
+    }
+}
+
+struct FailureCase {
+    const char* name;
+    // Makes the bad input in the folder and returns the path to load.
+    std::function<std::filesystem::path(const std::filesystem::path&)> make;
+    LoadOutcome outcome;
+};
+
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
+
+std::filesystem::path withBytes(const std::filesystem::path& dir, const Bytes& b)
+{
+    writeFile(dir / "bad.icc", b);
+    return dir / "bad.icc";
+}
+
+Bytes vcgtPastTheEnd()
+{
+    Bytes p = profileWithVcgt(linearVcgt());
+    p.resize(p.size() - 600);
+    p[0] = 0; // header size follows the cut file
+    p[1] = 0;
+    p[2] = static_cast<std::uint8_t>(p.size() >> 8);
+    p[3] = static_cast<std::uint8_t>(p.size());
+    return p;
+}
+
+class LoadFailure : public ::testing::TestWithParam<FailureCase> {};
+
+TEST_P(LoadFailure, ReportsOnceAndKeepsTheTable)
+{
+    TempDir dir;
+    writeFile(dir / "good.icc", profileWithVcgt(linearVcgt()));
+    VcgtTable table, before;
+    RecordingSink sink;
+    ASSERT_EQ(load(dir / "good.icc", table, sink), LoadOutcome::Loaded);
+    before = table;
+
+    const FailureCase& tc = GetParam();
+    EXPECT_EQ(load(tc.make(dir.path()), table, sink), tc.outcome);
+    ASSERT_EQ(sink.shown.size(), 1u);
+    EXPECT_EQ(sink.shown[0].kind, MessageKind::Error);
+    EXPECT_EQ(sink.shown[0].text, outcomeText(tc.outcome));
+    EXPECT_EQ(sink.shown[0].caption,
+              tc.outcome == LoadOutcome::OpenFailed ? "Profile Open Error" : "Profile VCGT Tag Error");
+    EXPECT_TRUE(sameTable(table, before));
+    EXPECT_EQ(table.buffer(), before.buffer());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, LoadFailure,
+    ::testing::Values(
+        FailureCase{"MissingFile", [](const auto& d) { return d / "absent.icc"; }, LoadOutcome::OpenFailed},
+        FailureCase{"EmptyFile", [](const auto& d) { return withBytes(d, {}); }, LoadOutcome::OpenFailed},
+        FailureCase{"NotAProfile", [](const auto& d) { return withBytes(d, Bytes(4096, 0x41)); },
+                    LoadOutcome::OpenFailed},
+        FailureCase{"Folder", [](const auto& d) { return d; }, LoadOutcome::OpenFailed},
+        FailureCase{"NamedPipe",
+                    [](const auto& d) {
+                        ::mkfifo((d / "pipe.icc").c_str(), 0600);
+                        return d / "pipe.icc";
+                    },
+                    LoadOutcome::OpenFailed},
+        FailureCase{"CharacterDevice", [](const auto&) { return std::filesystem::path("/dev/zero"); },
+                    LoadOutcome::OpenFailed},
+        FailureCase{"NoVcgt", [](const auto& d) { return withBytes(d, makeProfile({{0x64657363, descTag("x")}})); },
+                    LoadOutcome::NoTag},
+        FailureCase{"VcgtPastTheEnd", [](const auto& d) { return withBytes(d, vcgtPastTheEnd()); },
+                    LoadOutcome::NoTag},
+        FailureCase{"VcgtWithAnotherTypeSignature",
+                    [](const auto& d) {
+                        Bytes e = linearVcgt();
+                        e[0] = 'c';
+                        e[1] = 'u';
+                        e[2] = 'r';
+                        e[3] = 'v';
+                        return withBytes(d, profileWithVcgt(e));
+                    },
+                    LoadOutcome::ReadFailed},
+        FailureCase{"VcgtTooShort",
+                    [](const auto& d) {
+                        Bytes e = linearVcgt();
+                        e.resize(100);
+                        return withBytes(d, profileWithVcgt(e));
+                    },
+                    LoadOutcome::ReadFailed}),
+    [](const auto& tc) { return std::string(tc.param.name); });
+
+} // namespace

@@ -1,0 +1,150 @@
+#include "icc_builder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+namespace rampolo::testing {
+
+void putBe16(Bytes& b, std::uint16_t v)
+{
+    b.push_back(static_cast<std::uint8_t>(v >> 8));
+    b.push_back(static_cast<std::uint8_t>(v));
+}
+
+void putBe32(Bytes& b, std::uint32_t v)
+{
+    putBe16(b, static_cast<std::uint16_t>(v >> 16));
+    putBe16(b, static_cast<std::uint16_t>(v));
+}
+
+namespace {
+
+void putSig(Bytes& b, const char* s) { b.insert(b.end(), s, s + 4); }
+
+void setBe32(Bytes& b, std::size_t at, std::uint32_t v)
+{
+    for (int k = 0; k < 4; ++k)
+        b[at + k] = static_cast<std::uint8_t>(v >> (24 - 8 * k));
+}
+
+} // namespace
+
+Bytes vcgtTable(int channels, int entries, int entrySize, const std::vector<std::uint32_t>& data)
+{
+    Bytes b;
+    putSig(b, "vcgt");
+    putBe32(b, 0);
+    putBe32(b, 0); // table
+    putBe16(b, static_cast<std::uint16_t>(channels));
+    putBe16(b, static_cast<std::uint16_t>(entries));
+    putBe16(b, static_cast<std::uint16_t>(entrySize));
+    for (std::uint32_t v : data) {
+        if (entrySize == 2)
+            putBe16(b, static_cast<std::uint16_t>(v));
+        else
+            b.push_back(static_cast<std::uint8_t>(v));
+    }
+    return b;
+}
+
+Bytes linearVcgt()
+{
+    return standardVcgt([](int, int i) { return static_cast<std::uint32_t>(i * 257); });
+}
+
+Bytes vcgtFormula(const double (&numbers)[9])
+{
+    Bytes b;
+    putSig(b, "vcgt");
+    putBe32(b, 0);
+    putBe32(b, 1); // formula
+    for (double n : numbers)
+        putBe32(b, static_cast<std::uint32_t>(static_cast<std::int32_t>(std::lround(n * 65536.0))));
+    return b;
+}
+
+Bytes descTag(const std::string& text)
+{
+    Bytes b;
+    putSig(b, "desc");
+    putBe32(b, 0);
+    putBe32(b, static_cast<std::uint32_t>(text.size() + 1));
+    b.insert(b.end(), text.begin(), text.end());
+    b.push_back(0);
+    putBe32(b, 0); // no Unicode text
+    putBe32(b, 0);
+    putBe16(b, 0); // no ScriptCode text
+    b.push_back(0);
+    b.insert(b.end(), 67, 0);
+    return b;
+}
+
+Bytes makeProfile(const std::vector<Tag>& tags)
+{
+    Bytes b(128, 0);
+    setBe32(b, 8, 0x02100000);        // version 2.1
+    std::copy_n("mntr", 4, b.begin() + 12);
+    std::copy_n("RGB ", 4, b.begin() + 16);
+    std::copy_n("XYZ ", 4, b.begin() + 20);
+    std::copy_n("acsp", 4, b.begin() + 36);
+    setBe32(b, 68, 0x0000F6D6);       // D50 illuminant
+    setBe32(b, 72, 0x00010000);
+    setBe32(b, 76, 0x0000D32D);
+    putBe32(b, static_cast<std::uint32_t>(tags.size()));
+    std::size_t offset = b.size() + 12 * tags.size();
+    std::vector<std::size_t> offsets;
+    for (const Tag& t : tags) {
+        offset = (offset + 3) & ~std::size_t{3};
+        offsets.push_back(offset);
+        putBe32(b, t.signature);
+        putBe32(b, static_cast<std::uint32_t>(offset));
+        putBe32(b, static_cast<std::uint32_t>(t.element.size()));
+        offset += t.element.size();
+    }
+    for (std::size_t k = 0; k < tags.size(); ++k) {
+        b.resize(offsets[k], 0);
+        b.insert(b.end(), tags[k].element.begin(), tags[k].element.end());
+    }
+    b.resize((b.size() + 3) & ~std::size_t{3}, 0);
+    setBe32(b, 0, static_cast<std::uint32_t>(b.size()));
+    return b;
+}
+
+Bytes profileWithVcgt(const Bytes& vcgtElement)
+{
+    return makeProfile({{0x64657363, descTag("Test display")}, {0x76636774, vcgtElement}});
+}
+
+void writeFile(const std::filesystem::path& path, const Bytes& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!out)
+        throw std::runtime_error("cannot write " + path.string());
+}
+
+Bytes readFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TempDir::TempDir()
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "rampolo-test-XXXXXX").string();
+    if (!::mkdtemp(pattern.data()))
+        throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+}
+
+TempDir::~TempDir()
+{
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+}
+
+} // namespace rampolo::testing

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace rampolo::testing {
+
+using Bytes = std::vector<std::uint8_t>;
+
+void putBe16(Bytes& b, std::uint16_t v);
+void putBe32(Bytes& b, std::uint32_t v);
+
+// vcgt elements in each form the tag allows.
+Bytes vcgtTable(int channels, int entries, int entrySize, const std::vector<std::uint32_t>& data);
+// A 3 x 256 x 16-bit table whose value at (channel, i) is f(channel, i).
+template <typename F>
+Bytes standardVcgt(F f)
+{
+    std::vector<std::uint32_t> data;
+    for (int c = 0; c < 3; ++c)
+        for (int i = 0; i < 256; ++i)
+            data.push_back(f(c, i));
+    return vcgtTable(3, 256, 2, data);
+}
+Bytes linearVcgt();
+Bytes vcgtFormula(const double (&numbers)[9]);
+
+struct Tag {
+    std::uint32_t signature;
+    Bytes element;
+};
+
+// A minimal but valid display profile (ICC v2.1) holding the given tags in
+// order; each element is placed on a 4-byte boundary.
+Bytes makeProfile(const std::vector<Tag>& tags);
+Bytes profileWithVcgt(const Bytes& vcgtElement);
+Bytes descTag(const std::string& text);
+
+void writeFile(const std::filesystem::path& path, const Bytes& bytes);
+Bytes readFile(const std::filesystem::path& path);
+
+// A fresh, empty folder under the system's temporary folder, removed with the object.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+private:
+    std::filesystem::path path_;
+};
+
+} // namespace rampolo::testing
