@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QStringList>
+#include <QVector>
+
+#include "platform.h"
+
+namespace rampolo::testing {
+
+// Records every call and answers as the test says.
+class FakePlatform : public Platform {
+public:
+    struct Message {
+        QWidget* owner;
+        MessageKind kind;
+        QString text;
+        QString caption;
+    };
+
+    // Answers for the next open/save dialogs; a null string is Cancel, and
+    // so is running out of answers.
+    QStringList openAnswers;
+    QStringList saveAnswers;
+
+    QVector<OpenFileRequest> openRequests;
+    QVector<SaveFileRequest> saveRequests;
+    QVector<Message> messages;
+    QStringList openedFolders;
+    QStringList helpShown;
+
+    QString program = QStringLiteral("/opt/rampolo/rampolo");
+    QString documents = QStringLiteral("/home/user/Documents");
+    QString profiles = QStringLiteral("/usr/share/color/icc");
+    QStringList existingFiles = {QStringLiteral("/opt/rampolo/rampolo.html")};
+    bool versionSupported = true;
+
+    std::optional<QString> openFile(QWidget*, const OpenFileRequest& request) override
+    {
+        openRequests.push_back(request);
+        return next(openAnswers);
+    }
+    std::optional<QString> saveFile(QWidget*, const SaveFileRequest& request) override
+    {
+        saveRequests.push_back(request);
+        return next(saveAnswers);
+    }
+    void message(QWidget* owner, MessageKind kind, const QString& text, const QString& caption) override
+    {
+        messages.push_back({owner, kind, text, caption});
+    }
+    void openFolder(const QString& folder) override { openedFolders << folder; }
+    void showHelp(QWidget*, const QString& path) override { helpShown << path; }
+    QString documentsFolder() override { return documents; }
+    QString programPath() override { return program; }
+    bool osVersionSupported() override { return versionSupported; }
+    QString profileFolder() override { return profiles; }
+    bool fileExists(const QString& path) override { return existingFiles.contains(path); }
+    QString helpExtension() override { return QStringLiteral(".html"); }
+
+private:
+    static std::optional<QString> next(QStringList& answers)
+    {
+        const QString answer = answers.isEmpty() ? QString() : answers.takeFirst();
+        if (answer.isNull())
+            return std::nullopt;
+        return answer;
+    }
+};
+
+} // namespace rampolo::testing

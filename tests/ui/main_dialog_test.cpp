@@ -1,0 +1,475 @@
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableView>
+#include <QtTest>
+#include <sstream>
+
+#include "cli.h"
+#include "csv_export.h"
+#include "fake_platform.h"
+#include "icc_builder.h"
+#include "label.h"
+#include "main_dialog.h"
+#include "table_model.h"
+
+using namespace rampolo;
+using namespace rampolo::testing;
+
+namespace {
+
+QString q(const std::filesystem::path& p) { return QString::fromStdString(p.string()); }
+
+template <typename T = QWidget>
+T* control(QWidget& dialog, int id)
+{
+    return dialog.findChild<T*>(QStringLiteral("control%1").arg(id));
+}
+
+QStringList headings(QTableView* view)
+{
+    QStringList list;
+    for (int c = 0; c < view->model()->columnCount(); ++c)
+        list << view->model()->headerData(c, Qt::Horizontal).toString();
+    return list;
+}
+
+QStringList row(QTableView* view, int r)
+{
+    QStringList list;
+    for (int c = 0; c < view->model()->columnCount(); ++c)
+        list << view->model()->index(r, c).data().toString();
+    return list;
+}
+
+QStringList readouts(QWidget& dialog)
+{
+    return {control<QLabel>(dialog, IdRedReadout)->text(), control<QLabel>(dialog, IdGreenReadout)->text(),
+            control<QLabel>(dialog, IdBlueReadout)->text()};
+}
+
+Bytes cliExport(const std::filesystem::path& profile)
+{
+    std::ostringstream out, err;
+    runCli({"export", profile.string(), "-"}, out, err);
+    const std::string s = out.str();
+    return Bytes(s.begin(), s.end());
+}
+
+struct FailingOps {
+    static ssize_t write(int, const void*, std::size_t) { return errno = ENOSPC, -1; }
+    static int rename(const char*, const char*) { return errno = EBUSY, -1; }
+};
+
+} // namespace
+
+class TestMainDialog : public QObject {
+    Q_OBJECT
+
+    TempDir* dir = nullptr;
+    std::filesystem::path linear, bluish, noTag, junk, broken;
+
+private slots:
+    void initTestCase()
+    {
+        dir = new TempDir;
+        linear = *dir / "Display 1.icc";
+        writeFile(linear, profileWithVcgt(linearVcgt()));
+        bluish = std::filesystem::path(RAMPOLO_SOURCE_DIR) / "res/samples/Bluish.icc";
+        noTag = *dir / "NoTag.icm";
+        writeFile(noTag, makeProfile({{0x64657363, descTag("no calibration")}}));
+        junk = *dir / "junk.icc";
+        writeFile(junk, Bytes(500, 0x33));
+        broken = *dir / "broken.ICC";
+        Bytes e = linearVcgt();
+        e.resize(40);
+        writeFile(broken, profileWithVcgt(e));
+    }
+    void cleanupTestCase() { delete dir; }
+
+    void startState()
+    {
+        FakePlatform platform;
+        CRampoloDlg dialog(platform);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("Rampolo - Extract and display the VCGT values of an ICC/ICM profile file"));
+        QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
+        QVERIFY(!(dialog.windowFlags() & Qt::WindowCloseButtonHint));
+        QVERIFY(!(dialog.windowFlags() & Qt::WindowSystemMenuHint));
+        QCOMPARE(readouts(dialog), QStringList({"0.00", "0.00", "0.00"}));
+        QCOMPARE(control<QLabel>(dialog, IdPathLabel)->text(), QString());
+        auto* view = control<QTableView>(dialog, IdTableView);
+        QCOMPARE(view->model()->columnCount(), 0);
+        QCOMPARE(view->model()->rowCount(), 0);
+        QVERIFY(platform.messages.isEmpty());
+        QVERIFY(control(dialog, IdHelp)->isEnabled());
+        QCOMPARE(control<QPushButton>(dialog, IdSelectProfile)->text(), QStringLiteral("Select Profile"));
+        QCOMPARE(control<QPushButton>(dialog, IdExport)->text(), QStringLiteral("Export Data"));
+        QCOMPARE(control<QPushButton>(dialog, IdCancel)->text(), QStringLiteral("Close"));
+        QCOMPARE(dialog.findChild<QGroupBox*>()->title(), QStringLiteral("Gamma [128]"));
+    }
+
+    void tabCyclesThroughTheFourButtons()
+    {
+        FakePlatform platform;
+        CRampoloDlg dialog(platform);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        QCOMPARE(dialog.focusWidget(), control(dialog, IdSelectProfile));
+        const int expected[] = {IdExport, IdHelp, IdCancel, IdSelectProfile, IdExport};
+        for (int id : expected) {
+            QTest::keyClick(dialog.focusWidget(), Qt::Key_Tab);
+            QCOMPARE(dialog.focusWidget()->property("controlId").toInt(), id);
+        }
+    }
+
+    void layoutFollowsTheTemplate()
+    {
+        FakePlatform platform;
+        CRampoloDlg dialog(platform);
+        const DialogUnits u = dialog.dialogUnits();
+        QVERIFY(u.baseWidth > 0 && u.baseHeight > 0);
+        QCOMPARE(dialog.width(), u.x(453));
+        QCOMPARE(dialog.height(), u.y(361));
+        QCOMPARE(control(dialog, IdSelectProfile)->geometry(), QRect(u.x(379), u.y(89), u.x(55), u.y(18)));
+        QCOMPARE(control(dialog, IdTableView)->geometry(), QRect(u.x(7), u.y(39), u.x(355), u.y(315)));
+        QCOMPARE(control(dialog, IdPathLabel)->geometry(), QRect(u.x(7), u.y(20), u.x(355), u.y(14)));
+        // Windows' own conversion, checked on round figures.
+        QCOMPARE((DialogUnits{6, 13}.x(453)), 680);
+        QCOMPARE((DialogUnits{6, 13}.y(361)), 587);
+    }
+
+    void layoutMetrics_data()
+    {
+        QTest::addColumn<int>("dpi");
+        QTest::addColumn<QList<int>>("expected");
+        QTest::newRow("96") << 96 << QList<int>{42, 60, 74, 14, 20};
+        QTest::newRow("120") << 120 << QList<int>{52, 75, 92, 17, 25};
+        QTest::newRow("144") << 144 << QList<int>{63, 90, 111, 21, 30};
+        QTest::newRow("192") << 192 << QList<int>{84, 120, 148, 28, 40};
+    }
+    void layoutMetrics()
+    {
+        QFETCH(int, dpi);
+        QFETCH(QList<int>, expected);
+        const LayoutMetrics m = LayoutMetrics::forDpi(dpi);
+        QCOMPARE((QList<int>{m.indexColumn, m.valueColumn, m.gammaColumn, m.pathFont, m.readoutFont}), expected);
+    }
+
+    void labelsAreStyled()
+    {
+        FakePlatform platform;
+        CRampoloDlg dialog(platform);
+        const LayoutMetrics m = dialog.metrics();
+        auto* path = control<CLabel>(dialog, IdPathLabel);
+        QCOMPARE(path->backgroundColor(), QColor(255, 255, 255));
+        QCOMPARE(path->textColor(), QColor(45, 55, 255));
+        QCOMPARE(path->font().pixelSize(), m.pathFont);
+        const QColor text[3] = {QColor(250, 20, 20), QColor(20, 245, 90), QColor(36, 160, 255)};
+        for (int c = 0; c < 3; ++c) {
+            auto* readout = control<CLabel>(dialog, IdRedReadout + c);
+            QCOMPARE(readout->backgroundColor(), QColor(56, 56, 56));
+            QCOMPARE(readout->textColor(), text[c]);
+            QCOMPARE(readout->font().pixelSize(), m.readoutFont);
+            QCOMPARE(readout->alignment(), Qt::AlignCenter);
+        }
+    }
+
+    void helpPath_data()
+    {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QString>("extension");
+        QTest::addColumn<QString>("help");
+        QTest::newRow("windows, dotted folder") << "C:\\Tools\\v1.2\\Rampolo.exe" << ".chm" << "C:\\Tools\\v1.2\\Rampolo.chm";
+        QTest::newRow("windows") << "C:\\Program Files\\Rampolo\\Rampolo.exe" << ".chm"
+                                 << "C:\\Program Files\\Rampolo\\Rampolo.chm";
+        QTest::newRow("windows, no extension") << "C:\\Tools\\Rampolo" << ".chm" << "C:\\Tools\\Rampolo.chm";
+        QTest::newRow("posix") << "/usr/lib/rampolo/rampolo" << ".html" << "/usr/lib/rampolo/rampolo.html";
+        QTest::newRow("posix, dotted folder") << "/opt/rampolo-1.2.0/bin.d/rampolo" << ".html"
+                                              << "/opt/rampolo-1.2.0/bin.d/rampolo.html";
+        QTest::newRow("posix, two dots") << "/home/a.b/rampolo.app.bin" << ".html" << "/home/a.b/rampolo.app.html";
+        QTest::newRow("posix, hidden name") << "/home/a/.rampolo" << ".html" << "/home/a/.rampolo.html";
+    }
+    void helpPath()
+    {
+        QFETCH(QString, program);
+        QFETCH(QString, extension);
+        QFETCH(QString, help);
+        QCOMPARE(helpPathFor(program, extension), help);
+    }
+
+    void missingHelpWarnsAndDisablesHelp()
+    {
+        FakePlatform platform;
+        platform.existingFiles.clear();
+        CRampoloDlg dialog(platform);
+        QVERIFY(!dialog.helpAvailable());
+        QCOMPARE(platform.messages.size(), 1);
+        QCOMPARE(platform.messages[0].kind, MessageKind::Warning);
+        QCOMPARE(platform.messages[0].caption, QStringLiteral("Rampolo Values"));
+        QCOMPARE(platform.messages[0].text,
+                 QStringLiteral("Help File\" /opt/rampolo/rampolo.html\" not found!\n\nThe Help Button will be disabled!"
+                                "\n\nRampolo needs to be reinstalled to reactivate the Help Button!"));
+        QVERIFY(!control(dialog, IdHelp)->isEnabled());
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        QTest::keyClick(&dialog, Qt::Key_F1);
+        QVERIFY(platform.helpShown.isEmpty());
+    }
+
+    void helpButtonAndF1ShowTheHelpFile()
+    {
+        FakePlatform platform;
+        CRampoloDlg dialog(platform);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        QTest::mouseClick(control(dialog, IdHelp), Qt::LeftButton);
+        QTest::keyClick(&dialog, Qt::Key_F1);
+        QCOMPARE(platform.helpShown, QStringList({"/opt/rampolo/rampolo.html", "/opt/rampolo/rampolo.html"}));
+    }
+
+    void selectProfileSucceeds()
+    {
+        FakePlatform platform;
+        platform.openAnswers = {q(bluish), q(linear)};
+        CRampoloDlg dialog(platform);
+        QSignalSpy loaded(&dialog, &CRampoloDlg::profileLoaded);
+        QTest::mouseClick(control(dialog, IdSelectProfile), Qt::LeftButton);
+
+        QCOMPARE(platform.openRequests.size(), 1);
+        const OpenFileRequest& r = platform.openRequests[0];
+        QCOMPARE(r.title, QStringLiteral("Select Color Profile File"));
+        QVERIFY(r.filter.startsWith(QStringLiteral("Profile File (*.icc,*icm)")));
+        QCOMPARE(r.initialFolder, platform.profiles);
+        QVERIFY(r.fileMustExist);
+        QVERIFY(!r.addToRecent);
+        QVERIFY(platform.messages.isEmpty());
+        QCOMPARE(loaded.count(), 1);
+
+        auto* view = control<QTableView>(dialog, IdTableView);
+        QCOMPARE(headings(view), QStringList({"Index", "R hex", "R dec", "R gamma", "G hex", "G dec", "G gamma",
+                                              "B hex", "B dec", "B gamma"}));
+        QCOMPARE(view->model()->rowCount(), 256);
+        QCOMPARE(control<QLabel>(dialog, IdPathLabel)->text(), q(bluish));
+        QCOMPARE(dialog.profileTitle(), QStringLiteral("Bluish"));
+        QCOMPARE(readouts(dialog), QStringList({"1.44", "1.65", "2.19"}));
+        const auto cells = dialog.table().cellTexts(200);
+        QStringList expected;
+        for (const auto& c : cells)
+            expected << QString::fromStdString(c);
+        QCOMPARE(row(view, 200), expected);
+
+        // Second load: still ten columns, every row replaced, selection gone.
+        view->selectRow(5);
+        QTest::mouseClick(control(dialog, IdSelectProfile), Qt::LeftButton);
+        QCOMPARE(view->model()->columnCount(), 10);
+        QCOMPARE(view->model()->rowCount(), 256);
+        QCOMPARE(row(view, 1), QStringList({"   1 ", " 101 ", "  257 ", "2.20", " 101 ", "  257 ", "2.20", " 101 ",
+                                            "  257 ", "2.20"}));
+        QCOMPARE(row(view, 0)[3], QStringLiteral("---"));
+        QCOMPARE(readouts(dialog), QStringList({"2.20", "2.20", "2.20"}));
+        QVERIFY(!view->selectionModel()->hasSelection());
+        QCOMPARE(loaded.count(), 2);
+    }
+
+    void tableViewBehavesLikeAReportList()
+    {
+        FakePlatform platform;
+        platform.openAnswers = {q(linear)};
+        CRampoloDlg dialog(platform);
+        QTest::mouseClick(control(dialog, IdSelectProfile), Qt::LeftButton);
+        auto* view = control<QTableView>(dialog, IdTableView);
+        const LayoutMetrics m = dialog.metrics();
+        const int widths[10] = {m.indexColumn, m.valueColumn, m.valueColumn, m.gammaColumn, m.valueColumn,
+                                m.valueColumn, m.gammaColumn, m.valueColumn, m.valueColumn, m.gammaColumn};
+        for (int c = 0; c < 10; ++c) {
+            QCOMPARE(view->columnWidth(c), widths[c]);
+            const auto align = view->model()->index(3, c).data(Qt::TextAlignmentRole).value<Qt::Alignment>();
+            QCOMPARE(align & Qt::AlignHorizontal_Mask, c == 0 ? Qt::AlignLeft : Qt::AlignRight);
+        }
+        QCOMPARE(view->selectionBehavior(), QAbstractItemView::SelectRows);
+        QCOMPARE(view->selectionMode(), QAbstractItemView::SingleSelection);
+        QVERIFY(!view->isSortingEnabled());
+        QVERIFY(!view->horizontalHeader()->sectionsClickable());
+        QVERIFY(!view->model()->index(256, 0).data().isValid());
+        QVERIFY(!view->model()->index(0, 10).data().isValid());
+        QAbstractItemModelTester tester(view->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    }
+
+    void cancelClearsOnlyThePath()
+    {
+        FakePlatform platform;
+        platform.openAnswers = {q(linear), QString()};
+        CRampoloDlg dialog(platform);
+        QTest::mouseClick(control(dialog, IdSelectProfile), Qt::LeftButton);
+        QTest::mouseClick(control(dialog, IdSelectProfile), Qt::LeftButton);
+        QCOMPARE(platform.messages.size(), 1);
+        QCOMPARE(platform.messages[0].kind, MessageKind::Error);
+        QCOMPARE(platform.messages[0].text, QStringLiteral("No file selected!\nPlease select a Profile..."));
+        QCOMPARE(platform.messages[0].caption, QStringLiteral("File Selection Error"));
+        QCOMPARE(platform.messages[0].owner, &dialog);
+        QCOMPARE(control<QLabel>(dialog, IdPathLabel)->text(), QString());
+        QCOMPARE(control<QTableView>(dialog, IdTableView)->model()->rowCount(), 256);
+        QCOMPARE(readouts(dialog), QStringList({"2.20", "2.20", "2.20"}));
+        // The export still names the table after the profile it came from.
+        QCOMPARE(dialog.profileTitle(), QStringLiteral("Display 1"));
+    }
+
+    void failedLoadKeepsTheTable_data()
+    {
+        QTest::addColumn<QString>("which");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("no tag") << "noTag" << "Profile does not contain a VCGT tag!\nPlease select a different Profile..."
+                                << "Profile VCGT Tag Error" << "NoTag";
+        QTest::newRow("not a profile") << "junk"
+                                       << "Could not open the selected Profile file!\nPlease select a different Profile..."
+                                       << "Profile Open Error" << "junk";
+        QTest::newRow("broken tag") << "broken" << "Could not read the VCGT tag data!\nPlease select a different Profile..."
+                                    << "Profile VCGT Tag Error" << "broken";
+        QTest::newRow("vanished") << "vanished"
+                                  << "Could not open the selected Profile file!\nPlease select a different Profile..."
+                                  << "Profile Open Error" << "vanished";
+    }
+    void failedLoadKeepsTheTable()
+    {
+        QFETCH(QString, which);
+        QFETCH(QString, text);
+        QFETCH(QString, caption);
+        QFETCH(QString, title);
+        const std::map<QString, std::filesystem::path> files = {
+            {"noTag", noTag}, {"junk", junk}, {"broken", broken}, {"vanished", *dir / "vanished.icc"}};
+        const QString path = q(files.at(which));
+        FakePlatform platform;
+        platform.openAnswers = {q(bluish), path};
+        CRampoloDlg dialog(platform);
+        QTest::mouseClick(control(dialog, IdSelectProfile), Qt::LeftButton);
+        auto* view = control<QTableView>(dialog, IdTableView);
+        const QStringList before = row(view, 100);
+        QTest::mouseClick(control(dialog, IdSelectProfile), Qt::LeftButton);
+        QCOMPARE(platform.messages.size(), 1);
+        QCOMPARE(platform.messages[0].kind, MessageKind::Error);
+        QCOMPARE(platform.messages[0].text, text);
+        QCOMPARE(platform.messages[0].caption, caption);
+        QCOMPARE(platform.messages[0].owner, &dialog);
+        QCOMPARE(row(view, 100), before);
+        QCOMPARE(readouts(dialog), QStringList({"1.44", "1.65", "2.19"}));
+        QCOMPARE(control<QLabel>(dialog, IdPathLabel)->text(), path);
+        QCOMPARE(dialog.profileTitle(), title);
+        QCOMPARE(dialog.table().value(0, 128), 22937); // still Bluish
+    }
+
+    void exportWritesTheCliFileAndOpensTheFolder()
+    {
+        FakePlatform platform;
+        TempDir out;
+        platform.documents = q(out.path());
+        platform.openAnswers = {q(bluish)};
+        platform.saveAnswers = {q(out / "before.csv"), q(out / "VCGT_values_Bluish.csv")};
+        CRampoloDlg dialog(platform);
+
+        QTest::mouseClick(control(dialog, IdExport), Qt::LeftButton);
+        QCOMPARE(platform.saveRequests[0].initialName, QStringLiteral("VCGT_values_"));
+        QCOMPARE(readFile(out / "before.csv").size(), std::size_t{17318});
+
+        QTest::mouseClick(control(dialog, IdSelectProfile), Qt::LeftButton);
+        QTest::mouseClick(control(dialog, IdExport), Qt::LeftButton);
+        const SaveFileRequest& r = platform.saveRequests[1];
+        QCOMPARE(r.title, QStringLiteral("Select file for exporting VCGT values"));
+        QCOMPARE(r.filter, QStringLiteral("CSV File (*.csv)"));
+        QCOMPARE(r.initialFolder, q(out.path()));
+        QCOMPARE(r.initialName, QStringLiteral("VCGT_values_Bluish"));
+        QCOMPARE(r.defaultExtension, QStringLiteral("csv"));
+        QVERIFY(r.promptOverwrite);
+        QVERIFY(readFile(out / "VCGT_values_Bluish.csv") == cliExport(bluish));
+
+        QCOMPARE(platform.messages.size(), 2);
+        for (const auto& m : platform.messages) {
+            QCOMPARE(m.kind, MessageKind::Information);
+            QCOMPARE(m.text, QStringLiteral("The VCGT values have been succesfully exported."));
+            QCOMPARE(m.caption, QStringLiteral("VCGT"));
+        }
+        QCOMPARE(platform.openedFolders, QStringList({q(out.path()), q(out.path())}));
+    }
+
+    void exportCancelIsSilent()
+    {
+        FakePlatform platform;
+        CRampoloDlg dialog(platform);
+        QTest::mouseClick(control(dialog, IdExport), Qt::LeftButton);
+        QCOMPARE(platform.saveRequests.size(), 1);
+        QVERIFY(platform.messages.isEmpty());
+        QVERIFY(platform.openedFolders.isEmpty());
+    }
+
+    void exportFailures_data()
+    {
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("cannot create") << "missing/out.csv" << "The VCGT values could not be exported, file open error.";
+        QTest::newRow("disk full") << "keep.csv"
+                                   << "The VCGT values could not be exported, the file could not be written (No space left on device).";
+        QTest::newRow("cannot replace") << "keep.csv"
+                                        << "The VCGT values could not be exported, the file could not be replaced (Device or resource busy).";
+    }
+    void exportFailures()
+    {
+        QFETCH(QString, where);
+        QFETCH(QString, text);
+        static const FileOps diskFull{&FailingOps::write, &::fsync, &::rename};
+        static const FileOps renameFails{systemFileOps().write, &::fsync, &FailingOps::rename};
+        TempDir out;
+        writeFile(out / "keep.csv", {'o', 'l', 'd'});
+        FakePlatform platform;
+        platform.saveAnswers = {q(out / where.toStdString())};
+        CRampoloDlg dialog(platform);
+        if (QString(QTest::currentDataTag()) == "disk full")
+            dialog.setFileOps(diskFull);
+        else if (QString(QTest::currentDataTag()) == "cannot replace")
+            dialog.setFileOps(renameFails);
+        QTest::mouseClick(control(dialog, IdExport), Qt::LeftButton);
+        QCOMPARE(platform.messages.size(), 1);
+        QCOMPARE(platform.messages[0].kind, MessageKind::Error);
+        QCOMPARE(platform.messages[0].caption, QStringLiteral("VCGT"));
+        QCOMPARE(platform.messages[0].text, text);
+        QVERIFY(platform.openedFolders.isEmpty());
+        QVERIFY(readFile(out / "keep.csv") == (Bytes{'o', 'l', 'd'}));
+        QCOMPARE(std::distance(std::filesystem::directory_iterator(out.path()), {}), 1);
+    }
+
+    void keysEndTheDialog_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("escape") << int(Qt::Key_Escape);
+        QTest::newRow("enter on the table") << int(Qt::Key_Return);
+    }
+    void keysEndTheDialog()
+    {
+        QFETCH(int, key);
+        FakePlatform platform;
+        CRampoloDlg dialog(platform);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        control(dialog, IdTableView)->setFocus();
+        QTest::keyClick(&dialog, Qt::Key(key));
+        QVERIFY(!dialog.isVisible());
+    }
+
+    void enterOnAButtonPressesIt()
+    {
+        FakePlatform platform;
+        CRampoloDlg dialog(platform);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        control(dialog, IdExport)->setFocus();
+        QTest::keyClick(dialog.focusWidget(), Qt::Key_Return);
+        QCOMPARE(platform.saveRequests.size(), 1);
+        QVERIFY(dialog.isVisible());
+    }
+};
+
+QTEST_MAIN(TestMainDialog)
+#include "main_dialog_test.moc"

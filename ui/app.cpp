@@ -1,0 +1,35 @@
+#include "app.h"
+
+#include <QIcon>
+
+#include "main_dialog.h"
+#include "platform.h"
+#include "version.h"
+
+namespace rampolo {
+
+CRampoloApp::CRampoloApp(int& argc, char** argv) : QApplication(argc, argv)
+{
+    setApplicationName(QStringLiteral("Rampolo"));
+    setApplicationDisplayName(QStringLiteral("Rampolo"));
+    setApplicationVersion(QString::fromLatin1(kVersion));
+    setDesktopFileName(QStringLiteral("rampolo"));
+    QIcon icon;
+    for (const char* size : {"16", "32", "128"})
+        icon.addFile(QStringLiteral(":/rampolo/icon%1.png").arg(QLatin1String(size)));
+    setWindowIcon(icon);
+}
+
+int CRampoloApp::run(Platform& platform)
+{
+    if (!platform.osVersionSupported()) {
+        platform.message(nullptr, MessageKind::Error, QString::fromLatin1(kOldWindowsText),
+                         QString::fromLatin1(kOldWindowsCaption));
+        return 1;
+    }
+    CRampoloDlg dialog(platform);
+    dialog.exec();
+    return 0;
+}
+
+} // namespace rampolo

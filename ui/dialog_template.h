@@ -1,0 +1,96 @@
+#pragma once
+
+#include <array>
+
+namespace rampolo {
+
+// Control identifiers of the main dialog.
+enum ControlId : int {
+    IdCancel = 2,
+    IdPathLabel = 1000,
+    IdTableView = 1001,
+    IdRedReadout = 1002,
+    IdGreenReadout = 1003,
+    IdBlueReadout = 1004,
+    IdExport = 1005,
+    IdSelectProfile = 1006,
+    IdHelp = 57670,
+    IdNone = -1,
+};
+
+enum class ControlKind { PushButton, ListView, StaticText, GroupBox };
+
+enum ControlStyle : unsigned {
+    StyleNone = 0,
+    TabStop = 1u << 0,
+    AlignLeft = 1u << 1,
+    AlignCenter = 1u << 2,     // both ways
+    CenterVertically = 1u << 3,
+    SunkenEdge = 1u << 4,
+    Border = 1u << 5,
+    SingleSelection = 1u << 6,
+    NoSortHeader = 1u << 7,
+    StartsGroup = 1u << 8,
+};
+
+// One control of the template, in dialog units.
+struct ControlSpec {
+    ControlKind kind;
+    int id;
+    const char* text;
+    int x, y, width, height;
+    unsigned style;
+};
+
+struct DialogSpec {
+    const char* caption;
+    const char* fontFamily;
+    int fontPoints;
+    int width, height;
+};
+
+// Dialog template 102: the main dialog's layout, in dialog units, in tab order.
+inline constexpr DialogSpec kMainDialog = {
+    "Rampolo - Extract and display the VCGT values of an ICC/ICM profile file", "MS Sans Serif", 9, 453, 361};
+
+inline constexpr std::array<ControlSpec, 11> kMainDialogControls = {{
+    {ControlKind::PushButton, IdSelectProfile, "Select Profile", 379, 89, 55, 18, TabStop},
+    {ControlKind::PushButton, IdExport, "Export Data", 379, 116, 55, 18, TabStop},
+    {ControlKind::PushButton, IdHelp, "Help", 379, 145, 55, 18, TabStop},
+    {ControlKind::PushButton, IdCancel, "Close", 379, 326, 55, 18, TabStop},
+    {ControlKind::ListView, IdTableView, "List2", 7, 39, 355, 315, SingleSelection | NoSortHeader | Border},
+    {ControlKind::StaticText, IdNone, "ICC / ICM Profile", 8, 9, 89, 8, AlignLeft | StartsGroup},
+    {ControlKind::GroupBox, IdNone, "Gamma [128]", 378, 16, 55, 63, StyleNone},
+    {ControlKind::StaticText, IdRedReadout, "", 384, 28, 44, 15, AlignCenter | SunkenEdge},
+    {ControlKind::StaticText, IdGreenReadout, "", 384, 43, 44, 15, AlignCenter | SunkenEdge},
+    {ControlKind::StaticText, IdBlueReadout, "", 384, 58, 44, 15, AlignCenter | SunkenEdge},
+    {ControlKind::StaticText, IdPathLabel, "", 7, 20, 355, 14, AlignLeft | CenterVertically | SunkenEdge | StartsGroup},
+}};
+
+// The pixel size of one dialog unit, from the dialog font's average character
+// width and height, as Windows converts them.
+struct DialogUnits {
+    int baseWidth;
+    int baseHeight;
+    int x(int units) const { return mulDiv(units, baseWidth, 4); }
+    int y(int units) const { return mulDiv(units, baseHeight, 8); }
+    static int mulDiv(int a, int b, int c) { return (a * b + c / 2) / c; }
+};
+
+// Column widths and font sizes of the dialog for a DPI.
+struct LayoutMetrics {
+    int indexColumn;
+    int valueColumn;
+    int gammaColumn;
+    int pathFont;
+    int readoutFont;
+
+    static LayoutMetrics forDpi(int dpi)
+    {
+        const double s = dpi / 96.0;
+        auto scaled = [s](int base) { return static_cast<int>(s * base); };
+        return {scaled(42), scaled(60), scaled(74), scaled(14), scaled(20)};
+    }
+};
+
+} // namespace rampolo

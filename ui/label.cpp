@@ -1,0 +1,47 @@
+#include "label.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QPalette>
+
+namespace rampolo {
+
+CLabel::CLabel(QWidget* parent) : QLabel(parent)
+{
+    QPalette p = palette();
+    const QPalette system = QApplication::palette();
+    p.setColor(QPalette::WindowText, system.color(QPalette::WindowText));
+    p.setColor(QPalette::Window, system.color(QPalette::Button));
+    setPalette(p);
+    setAutoFillBackground(true);
+    setFont(QFontDatabase::systemFont(QFontDatabase::GeneralFont));
+}
+
+void CLabel::setBackgroundColor(const QColor& color)
+{
+    QPalette p = palette();
+    p.setColor(QPalette::Window, color);
+    setPalette(p);
+}
+
+void CLabel::setFontSize(int pixels)
+{
+    QFont f = font();
+    f.setPixelSize(pixels);
+    setFont(f);
+    repaint();
+}
+
+void CLabel::setTextColor(const QColor& color)
+{
+    QPalette p = palette();
+    p.setColor(QPalette::WindowText, color);
+    setPalette(p);
+    repaint();
+}
+
+QColor CLabel::textColor() const { return palette().color(QPalette::WindowText); }
+
+QColor CLabel::backgroundColor() const { return palette().color(QPalette::Window); }
+
+} // namespace rampolo

@@ -1,0 +1,313 @@
+#include "main_dialog.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTableView>
+#include <filesystem>
+
+#include "csv_export.h"
+#include "label.h"
+#include "platform.h"
+#include "table_model.h"
+
+namespace rampolo {
+
+namespace {
+
+// The loader's messages, shown as boxes modal to the dialog.
+class DialogMessages : public MessageSink {
+public:
+    DialogMessages(Platform& platform, QWidget* owner) : platform_(platform), owner_(owner) {}
+    void show(MessageKind kind, std::string_view text, std::string_view caption) override
+    {
+        platform_.message(owner_, kind, QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())),
+                          QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size())));
+    }
+
+private:
+    Platform& platform_;
+    QWidget* owner_;
+};
+
+std::filesystem::path toFsPath(const QString& path)
+{
+    const QByteArray bytes = QFile::encodeName(path);
+    return std::filesystem::path(std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+}
+
+QString fromFsPath(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
+
+const char kProfileFilter[] = "Profile File (*.icc,*icm) (*.[iI][cC][cC] *.[iI][cC][mM])";
+const char kCsvFilter[] = "CSV File (*.csv)";
+
+} // namespace
+
+QString helpPathFor(const QString& programPath, const QString& extension)
+{
+    const qsizetype nameStart =
+        std::max(programPath.lastIndexOf(QLatin1Char('/')), programPath.lastIndexOf(QLatin1Char('\\'))) + 1;
+    const qsizetype dot = programPath.lastIndexOf(QLatin1Char('.'));
+    // A leading full stop marks a hidden file, not an extension.
+    if (dot > nameStart)
+        return programPath.left(dot) + extension;
+    return programPath + extension;
+}
+
+QString helpWarningText(const QString& helpPath)
+{
+    return QStringLiteral("Help File\" ") + helpPath + QStringLiteral("\" not found!\n\nThe Help Button will be disabled!") +
+           QStringLiteral("\n\nRampolo needs to be reinstalled to reactivate the Help Button!");
+}
+
+QFont CRampoloDlg::dialogFont()
+{
+    const QString classic = QStringLiteral("MS Sans Serif");
+    QFont font = QFontDatabase::families().contains(classic) ? QFont(classic)
+                                                             : QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    font.setPointSize(kMainDialog.fontPoints);
+    font.setWeight(QFont::Normal);
+    return font;
+}
+
+CRampoloDlg::CRampoloDlg(Platform& platform, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), platform_(platform)
+{
+    setObjectName(QStringLiteral("CRampoloDlg"));
+    setWindowTitle(QString::fromLatin1(kMainDialog.caption));
+    setFont(dialogFont());
+    model_ = new VcgtTableModel(table_, this);
+    buildFromTemplate();
+    initDialog();
+}
+
+CRampoloDlg::~CRampoloDlg() = default;
+
+void CRampoloDlg::buildFromTemplate()
+{
+    // Dialog units from the font's average character width (of the 52
+    // letters, rounded as Windows does) and its height.
+    const QFontMetrics fm(font());
+    const int letters = fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    units_ = {(letters / 26 + 1) / 2, fm.height()};
+    setFixedSize(units_.x(kMainDialog.width), units_.y(kMainDialog.height));
+
+    QWidget* previousTabStop = nullptr;
+    for (const ControlSpec& spec : kMainDialogControls) {
+        QWidget* widget = nullptr;
+        const QString text = QString::fromLatin1(spec.text);
+        switch (spec.kind) {
+        case ControlKind::PushButton: {
+            auto* button = new QPushButton(text, this);
+            button->setAutoDefault(false);
+            button->setDefault(false);
+            if (spec.id == IdSelectProfile)
+                connect(button, &QPushButton::clicked, this, &CRampoloDlg::onSelectProfile);
+            else if (spec.id == IdExport)
+                connect(button, &QPushButton::clicked, this, &CRampoloDlg::onExport);
+            else if (spec.id == IdHelp) {
+                connect(button, &QPushButton::clicked, this, &CRampoloDlg::onHelp);
+                helpButton_ = button;
+            } else if (spec.id == IdCancel)
+                connect(button, &QPushButton::clicked, this, &QDialog::reject);
+            widget = button;
+            break;
+        }
+        case ControlKind::ListView: {
+            view_ = new QTableView(this);
+            view_->setModel(model_);
+            view_->setSelectionBehavior(QAbstractItemView::SelectRows);
+            view_->setSelectionMode(QAbstractItemView::SingleSelection);
+            view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+            view_->setSortingEnabled(false);
+            view_->setShowGrid(false);
+            view_->setWordWrap(false);
+            view_->setFocusPolicy(Qt::ClickFocus);
+            view_->verticalHeader()->hide();
+            view_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+            view_->verticalHeader()->setDefaultSectionSize(fm.height() + 4);
+            view_->horizontalHeader()->setSectionsClickable(false);
+            view_->horizontalHeader()->setSortIndicatorShown(false);
+            view_->horizontalHeader()->setHighlightSections(false);
+            view_->horizontalHeader()->setStretchLastSection(false);
+            widget = view_;
+            break;
+        }
+        case ControlKind::StaticText: {
+            QLabel* label = nullptr;
+            if (spec.id == IdNone) {
+                label = new QLabel(text, this);
+            } else {
+                auto* coloured = new CLabel(this);
+                coloured->setText(text);
+                if (spec.id == IdPathLabel)
+                    pathLabel_ = coloured;
+                else
+                    readouts_[spec.id - IdRedReadout] = coloured;
+                label = coloured;
+            }
+            Qt::Alignment align = Qt::AlignLeft | Qt::AlignTop;
+            if (spec.style & AlignCenter)
+                align = Qt::AlignCenter;
+            else if (spec.style & CenterVertically)
+                align = Qt::AlignLeft | Qt::AlignVCenter;
+            label->setAlignment(align);
+            if (spec.style & SunkenEdge) {
+                label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+                label->setLineWidth(1);
+            }
+            label->setAttribute(Qt::WA_TransparentForMouseEvents);
+            label->setFocusPolicy(Qt::NoFocus);
+            widget = label;
+            break;
+        }
+        case ControlKind::GroupBox:
+            widget = new QGroupBox(text, this);
+            widget->setFocusPolicy(Qt::NoFocus);
+            widget->lower();
+            break;
+        }
+        widget->setGeometry(units_.x(spec.x), units_.y(spec.y), units_.x(spec.width), units_.y(spec.height));
+        widget->setProperty("controlId", spec.id);
+        if (spec.id != IdNone)
+            widget->setObjectName(QStringLiteral("control%1").arg(spec.id));
+        if (spec.style & TabStop) {
+            widget->setFocusPolicy(Qt::StrongFocus);
+            if (previousTabStop)
+                setTabOrder(previousTabStop, widget);
+            previousTabStop = widget;
+        } else if (spec.kind == ControlKind::PushButton) {
+            widget->setFocusPolicy(Qt::NoFocus);
+        }
+    }
+
+    auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    connect(f1, &QShortcut::activated, this, &CRampoloDlg::onHelp);
+}
+
+void CRampoloDlg::initDialog()
+{
+    setWindowIcon(QApplication::windowIcon());
+    profileFolder_ = platform_.profileFolder();
+
+    helpPath_ = helpPathFor(platform_.programPath(), platform_.helpExtension());
+    helpAvailable_ = platform_.fileExists(helpPath_);
+    if (!helpAvailable_) {
+        // Shown before the dialog is on screen, so it has no owner.
+        platform_.message(nullptr, MessageKind::Warning, helpWarningText(helpPath_), QString::fromLatin1(kHelpWarningCaption));
+        helpButton_->setEnabled(false);
+    }
+
+    metrics_ = LayoutMetrics::forDpi(logicalDpiX());
+    pathLabel_->setBackgroundColor(QColor(255, 255, 255));
+    pathLabel_->setFontSize(metrics_.pathFont);
+    pathLabel_->setTextColor(QColor(45, 55, 255));
+    const QColor readoutColours[3] = {QColor(250, 20, 20), QColor(20, 245, 90), QColor(36, 160, 255)};
+    for (int c = 0; c < 3; ++c) {
+        readouts_[c]->setFontSize(metrics_.readoutFont);
+        readouts_[c]->setTextColor(readoutColours[c]);
+        readouts_[c]->setBackgroundColor(QColor(56, 56, 56));
+        readouts_[c]->setText(QString::fromStdString(table_.midpointText(c)));
+    }
+    findChild<QPushButton*>(QStringLiteral("control%1").arg(IdSelectProfile))->setFocus(Qt::OtherFocusReason);
+}
+
+void CRampoloDlg::keyPressEvent(QKeyEvent* event)
+{
+    if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+            // A focused push button takes Enter; elsewhere Enter is the OK
+            // command, which ends the dialog.
+            if (auto* button = qobject_cast<QPushButton*>(focusWidget()))
+                button->click();
+            else
+                accept();
+            return;
+        }
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void CRampoloDlg::onSelectProfile()
+{
+    OpenFileRequest request;
+    request.title = QStringLiteral("Select Color Profile File");
+    request.filter = QString::fromLatin1(kProfileFilter);
+    request.initialFolder = profileFolder_;
+    request.fileMustExist = true;
+    request.addToRecent = false;
+    const std::optional<QString> chosen = platform_.openFile(this, request);
+    if (!chosen) {
+        profilePath_.clear();
+        pathLabel_->setText(profilePath_);
+        platform_.message(this, MessageKind::Error, QString::fromLatin1(kNoFileText), QString::fromLatin1(kNoFileCaption));
+        return;
+    }
+    loadProfile(*chosen);
+}
+
+bool CRampoloDlg::loadProfile(const QString& path)
+{
+    profilePath_ = path;
+    profileTitle_ = QFileInfo(path).completeBaseName();
+    pathLabel_->setText(profilePath_);
+
+    DialogMessages messages(platform_, this);
+    LoadDetails details;
+    if (load(toFsPath(profilePath_), table_, messages, &details) != LoadOutcome::Loaded)
+        return false;
+    details_ = std::move(details);
+    showTable();
+    emit profileLoaded();
+    return true;
+}
+
+void CRampoloDlg::showTable()
+{
+    model_->refresh();
+    view_->setColumnWidth(VcgtTableModel::Index, metrics_.indexColumn);
+    for (int col = 1; col < VcgtTableModel::NumColumns; ++col)
+        view_->setColumnWidth(col, col % 3 == 0 ? metrics_.gammaColumn : metrics_.valueColumn);
+    for (int c = 0; c < 3; ++c)
+        readouts_[c]->setText(QString::fromStdString(table_.midpointText(c)));
+}
+
+void CRampoloDlg::onExport()
+{
+    documentsFolder_ = platform_.documentsFolder();
+    SaveFileRequest request;
+    request.title = QStringLiteral("Select file for exporting VCGT values");
+    request.filter = QString::fromLatin1(kCsvFilter);
+    request.initialFolder = documentsFolder_;
+    request.initialName = QString::fromStdString(suggestedExportName(profileTitle_.toStdString()));
+    request.defaultExtension = QStringLiteral("csv");
+    request.promptOverwrite = true;
+    request.folderMustExist = true;
+    request.refuseReadOnly = true;
+    const std::optional<QString> chosen = platform_.saveFile(this, request);
+    if (!chosen)
+        return;
+    const QString folderToOpen = fromFsPath(exportFolder(toFsPath(*chosen).string(), toFsPath(documentsFolder_).string()));
+    const ExportResult result = writeExport(toFsPath(*chosen), table_, *fileOps_);
+    if (!result) {
+        platform_.message(this, MessageKind::Error, QString::fromStdString(exportErrorText(result)),
+                          QString::fromLatin1(kExportCaption));
+        return;
+    }
+    platform_.message(this, MessageKind::Information, QString::fromLatin1(kExportedText), QString::fromLatin1(kExportCaption));
+    platform_.openFolder(folderToOpen);
+}
+
+void CRampoloDlg::onHelp()
+{
+    if (helpAvailable_)
+        platform_.showHelp(this, helpPath_);
+}
+
+} // namespace rampolo

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <optional>
+
+#include "messages.h"
+
+class QWidget;
+
+namespace rampolo {
+
+struct OpenFileRequest {
+    QString title;
+    QString filter;        // in Qt's form, "Name (*.a *.b)"
+    QString initialFolder;
+    bool fileMustExist = true;
+    bool addToRecent = false;
+};
+
+struct SaveFileRequest {
+    QString title;
+    QString filter;
+    QString initialFolder;
+    QString initialName;
+    QString defaultExtension;
+    bool promptOverwrite = true;
+    bool folderMustExist = true;
+    bool refuseReadOnly = true;
+};
+
+// Everything the program takes from the desktop it runs on. The program
+// calls nothing of the kind but through this interface, so tests can answer
+// in its place.
+class Platform {
+public:
+    virtual ~Platform() = default;
+
+    // The chosen file's full path, or nothing when the user cancels.
+    virtual std::optional<QString> openFile(QWidget* owner, const OpenFileRequest& request) = 0;
+    virtual std::optional<QString> saveFile(QWidget* owner, const SaveFileRequest& request) = 0;
+    // A box modal to `owner` (or to the application when it is null).
+    virtual void message(QWidget* owner, MessageKind kind, const QString& text, const QString& caption) = 0;
+    // Shows the folder in the file browser.
+    virtual void openFolder(const QString& folder) = 0;
+    virtual void showHelp(QWidget* owner, const QString& helpPath) = 0;
+    // The user's Documents folder, created when missing.
+    virtual QString documentsFolder() = 0;
+    virtual QString programPath() = 0;
+    // False only on Windows before 10.0.
+    virtual bool osVersionSupported() = 0;
+    // Where this system keeps colour profiles; the open dialog starts there.
+    virtual QString profileFolder() = 0;
+    virtual bool fileExists(const QString& path) = 0;
+    // The help file's extension here: ".chm" on Windows, ".html" elsewhere.
+    virtual QString helpExtension() = 0;
+};
+
+// The first of the usual colour-profile folders that exists, else the home folder.
+QString firstProfileFolder(const QString& home, const std::function<bool(const QString&)>& isFolder);
+
+} // namespace rampolo

@@ -1,0 +1,136 @@
+#include "qt_platform.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QOperatingSystemVersion>
+#include <QStandardPaths>
+#include <QTextBrowser>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace rampolo {
+
+QString firstProfileFolder(const QString& home, const std::function<bool(const QString&)>& isFolder)
+{
+#if defined(Q_OS_WIN)
+    Q_UNUSED(home);
+    Q_UNUSED(isFolder);
+    return QStringLiteral("C:\\Windows\\System32\\spool\\drivers\\color");
+#elif defined(Q_OS_MACOS)
+    Q_UNUSED(home);
+    Q_UNUSED(isFolder);
+    return QStringLiteral("/Library/ColorSync/Profiles");
+#else
+    const QStringList candidates = {home + "/.local/share/icc", home + "/.color/icc", "/usr/share/color/icc",
+                                    "/usr/local/share/color/icc", "/var/lib/color/icc"};
+    for (const QString& folder : candidates)
+        if (isFolder(folder))
+            return folder;
+    return home;
+#endif
+}
+
+QtPlatform::~QtPlatform() { delete help_; }
+
+std::optional<QString> QtPlatform::openFile(QWidget* owner, const OpenFileRequest& request)
+{
+    QFileDialog dialog(owner, request.title, request.initialFolder, request.filter);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    // The filter's own patterns follow the name shown to the user.
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
+    dialog.setFileMode(request.fileMustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().constFirst();
+}
+
+std::optional<QString> QtPlatform::saveFile(QWidget* owner, const SaveFileRequest& request)
+{
+    QFileDialog dialog(owner, request.title, request.initialFolder, request.filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(request.defaultExtension);
+    dialog.selectFile(request.initialName);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.promptOverwrite);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().constFirst();
+}
+
+void QtPlatform::message(QWidget* owner, MessageKind kind, const QString& text, const QString& caption)
+{
+    const QMessageBox::Icon icon = kind == MessageKind::Error     ? QMessageBox::Critical
+                                   : kind == MessageKind::Warning ? QMessageBox::Warning
+                                                                  : QMessageBox::Information;
+    QMessageBox box(icon, caption, text, QMessageBox::Ok, owner);
+    box.setWindowModality(owner ? Qt::WindowModal : Qt::ApplicationModal);
+    box.exec();
+}
+
+void QtPlatform::openFolder(const QString& folder)
+{
+    QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+}
+
+void QtPlatform::showHelp(QWidget* owner, const QString& helpPath)
+{
+    if (!help_) {
+        help_ = new QDialog(owner, Qt::Window);
+        help_->setWindowTitle(QStringLiteral("Rampolo Help"));
+        auto* browser = new QTextBrowser(help_);
+        browser->setOpenExternalLinks(true);
+        browser->setObjectName(QStringLiteral("helpBrowser"));
+        auto* layout = new QVBoxLayout(help_);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(browser);
+        help_->resize(760, 640);
+    }
+    auto* browser = help_->findChild<QTextBrowser*>(QStringLiteral("helpBrowser"));
+    browser->setSource(QUrl::fromLocalFile(helpPath));
+    help_->show();
+    help_->raise();
+    help_->activateWindow();
+}
+
+QString QtPlatform::documentsFolder()
+{
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty())
+        folder = QDir::homePath();
+    QDir().mkpath(folder);
+    return folder;
+}
+
+QString QtPlatform::programPath() { return QCoreApplication::applicationFilePath(); }
+
+bool QtPlatform::osVersionSupported()
+{
+#if defined(Q_OS_WIN)
+    return QOperatingSystemVersion::current() >= QOperatingSystemVersion::Windows10;
+#else
+    return true;
+#endif
+}
+
+QString QtPlatform::profileFolder()
+{
+    return firstProfileFolder(QDir::homePath(), [](const QString& p) { return QFileInfo(p).isDir(); });
+}
+
+bool QtPlatform::fileExists(const QString& path) { return QFileInfo(path).isFile(); }
+
+QString QtPlatform::helpExtension()
+{
+#if defined(Q_OS_WIN)
+    return QStringLiteral(".chm");
+#else
+    return QStringLiteral(".html");
+#endif
+}
+
+} // namespace rampolo

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QPointer>
+
+#include "platform.h"
+
+class QDialog;
+
+namespace rampolo {
+
+class QtPlatform : public Platform {
+public:
+    ~QtPlatform() override;
+    std::optional<QString> openFile(QWidget* owner, const OpenFileRequest& request) override;
+    std::optional<QString> saveFile(QWidget* owner, const SaveFileRequest& request) override;
+    void message(QWidget* owner, MessageKind kind, const QString& text, const QString& caption) override;
+    void openFolder(const QString& folder) override;
+    void showHelp(QWidget* owner, const QString& helpPath) override;
+    QString documentsFolder() override;
+    QString programPath() override;
+    bool osVersionSupported() override;
+    QString profileFolder() override;
+    bool fileExists(const QString& path) override;
+    QString helpExtension() override;
+
+private:
+    QPointer<QDialog> help_;
+};
+
+} // namespace rampolo

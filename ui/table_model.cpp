@@ -1,0 +1,64 @@
+#include "table_model.h"
+
+namespace rampolo {
+
+namespace {
+
+const char* const kHeadings[VcgtTableModel::NumColumns] = {"Index", "R hex", "R dec", "R gamma", "G hex",
+                                                          "G dec", "G gamma", "B hex", "B dec", "B gamma"};
+
+} // namespace
+
+VcgtTableModel::VcgtTableModel(const VcgtTable& table, QObject* parent) : QAbstractTableModel(parent), table_(table) {}
+
+void VcgtTableModel::refresh()
+{
+    beginResetModel();
+    shown_ = true;
+    cells_.resize(VcgtTable::kEntries * NumColumns);
+    for (int row = 0; row < VcgtTable::kEntries; ++row) {
+        const auto texts = table_.cellTexts(row);
+        for (int col = 0; col < NumColumns; ++col)
+            cells_[row * NumColumns + col] = QString::fromLatin1(texts[col].data(), static_cast<qsizetype>(texts[col].size()));
+    }
+    endResetModel();
+}
+
+int VcgtTableModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() || !shown_ ? 0 : VcgtTable::kEntries;
+}
+
+int VcgtTableModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() || !shown_ ? 0 : NumColumns;
+}
+
+QVariant VcgtTableModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() < 0 || index.row() >= rowCount() || index.column() < 0 ||
+        index.column() >= columnCount())
+        return {};
+    switch (role) {
+    case Qt::DisplayRole:
+        return cells_[index.row() * NumColumns + index.column()];
+    case Qt::TextAlignmentRole:
+        // The first column reads left-aligned, as in every report list.
+        return QVariant::fromValue(Qt::AlignVCenter | (index.column() == Index ? Qt::AlignLeft : Qt::AlignRight));
+    default:
+        return {};
+    }
+}
+
+QVariant VcgtTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= columnCount())
+        return {};
+    if (role == Qt::DisplayRole)
+        return QString::fromLatin1(kHeadings[section]);
+    if (role == Qt::TextAlignmentRole)
+        return QVariant::fromValue(Qt::AlignVCenter | (section == Index ? Qt::AlignLeft : Qt::AlignRight));
+    return {};
+}
+
+} // namespace rampolo

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QString>
+#include <QVector>
+
+#include "vcgt_table.h"
+
+namespace rampolo {
+
+// The ten columns of the table view over the dialog's VcgtTable. Empty (no
+// columns, no rows) until the first successful load.
+class VcgtTableModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    enum Column { Index, RedHex, RedDec, RedGamma, GreenHex, GreenDec, GreenGamma, BlueHex, BlueDec, BlueGamma, NumColumns };
+
+    explicit VcgtTableModel(const VcgtTable& table, QObject* parent = nullptr);
+
+    // Re-reads every row from the table; the first call brings the columns.
+    void refresh();
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+private:
+    const VcgtTable& table_;
+    bool shown_ = false;
+    QVector<QString> cells_; // row-major, NumColumns per row
+};
+
+} // namespace rampolo
