@@ -5,6 +5,7 @@
 #include <charconv>
 #include <filesystem>
 #include <set>
+#include <sstream>
 #include <string_view>
 
 #include "csv_export.h"
@@ -278,28 +279,40 @@ int exportMany(const std::filesystem::path& folder, const std::vector<std::strin
         err << folder.string() << ": not a folder\n";
         return 1;
     }
-    int status = 0;
-    std::set<std::string> written;
+    // Failures are gathered per profile and printed in the profiles' order
+    // once the batch is on disk.
+    std::vector<std::string> failures(profiles.size());
+    std::vector<std::filesystem::path> targets(profiles.size());
+    std::set<std::string> taken;
     VcgtTable table;
-    for (const std::string& profile : profiles) {
+    ExportBatch batch;
+    for (std::size_t k = 0; k < profiles.size(); ++k) {
+        const std::string& profile = profiles[k];
         const std::string name = suggestedExportName(std::filesystem::path(profile).stem().string()) + ".csv";
-        if (written.count(name)) {
-            err << profile << ": " << name << " was already written by an earlier profile of this run\n";
-            status = 1;
+        if (taken.count(name)) {
+            failures[k] = profile + ": " + name + " was already written by an earlier profile of this run";
             continue;
         }
-        if (!loadOrReport(profile, table, err)) {
-            status = 1;
+        std::ostringstream loadError;
+        if (!loadOrReport(profile, table, loadError)) {
+            failures[k] = loadError.str();
+            failures[k].pop_back();
             continue;
         }
-        const ExportResult result = writeExport(folder / name, table);
-        if (!result) {
-            err << profile << ": " << (folder / name).string() << ": " << failureLine(result) << "\n";
-            status = 1;
-            continue;
-        }
-        written.insert(name);
+        taken.insert(name);
+        targets[k] = folder / name;
+        const ExportResult staged = batch.add(targets[k], exportBytes(table), k);
+        if (!staged)
+            failures[k] = profile + ": " + targets[k].string() + ": " + failureLine(staged);
     }
+    for (const auto& [k, result] : batch.finish())
+        failures[k] = profiles[k] + ": " + targets[k].string() + ": " + failureLine(result);
+    int status = 0;
+    for (const std::string& line : failures)
+        if (!line.empty()) {
+            err << line << "\n";
+            status = 1;
+        }
     return status;
 }
 

@@ -1,11 +1,16 @@
 #include "csv_export.h"
 
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <vector>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <random>
+#include <utility>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,26 +18,28 @@ namespace rampolo {
 
 std::string exportText(const VcgtTable& table)
 {
-    std::string text;
-    text.reserve(16 * 1024);
-    text += kExportHeader;
+    // The longest record: "\n255" and three times ",0xFFFF,65535," with a
+    // gamma of at most 11 characters ("21474836.47").
+    constexpr std::size_t kRecordRoom = 4 + 3 * (14 + 11);
+    const std::size_t header = std::string_view(kExportHeader).size();
+    std::string text(header + kRecordRoom * VcgtTable::kEntries, '\0');
+    char* p = std::copy_n(kExportHeader, header, text.data());
     for (int i = 0; i < VcgtTable::kEntries; ++i) {
-        text += '\n';
-        appendDecimal(text, static_cast<unsigned>(i));
+        *p++ = '\n';
+        p = writeDecimal(p, static_cast<unsigned>(i));
         for (int c = 0; c < VcgtTable::kChannels; ++c) {
             const unsigned v = table.value(c, i);
-            text += ",0x";
-            appendHex(text, v);
-            text += ',';
-            appendDecimal(text, v);
-            text += ',';
-            const double g = table.gamma(c, i);
-            if (g <= 0.0)
-                text += "---";
-            else
-                appendFixed2(text, g);
+            *p++ = ',';
+            *p++ = '0';
+            *p++ = 'x';
+            p = writeHex(p, v);
+            *p++ = ',';
+            p = writeDecimal(p, v);
+            *p++ = ',';
+            p = table.writeGammaText(p, c, i);
         }
     }
+    text.resize(static_cast<std::size_t>(p - text.data()));
     return text;
 }
 
@@ -40,8 +47,14 @@ std::string exportBytes(const VcgtTable& table)
 {
     const std::string text = exportText(table);
     std::string bytes(text.size() * 2, '\0');
-    for (std::size_t i = 0; i < text.size(); ++i)
-        bytes[2 * i] = text[i];
+    if constexpr (std::endian::native == std::endian::little) {
+        // Widened as 16-bit units, which the compiler does many at a time.
+        std::vector<std::uint16_t> units(text.begin(), text.end());
+        std::memcpy(bytes.data(), units.data(), bytes.size());
+    } else {
+        for (std::size_t i = 0; i < text.size(); ++i)
+            bytes[2 * i] = text[i];
+    }
     return bytes;
 }
 
@@ -50,6 +63,7 @@ namespace {
 ssize_t systemWrite(int fd, const void* data, std::size_t size) { return ::write(fd, data, size); }
 int systemFsync(int fd) { return ::fsync(fd); }
 int systemRename(const char* from, const char* to) { return ::rename(from, to); }
+int systemSyncFs(int fd) { return ::syncfs(fd); }
 
 ExportResult failure(ExportError error, int err)
 {
@@ -86,29 +100,33 @@ std::string randomSuffix()
 
 const FileOps& systemFileOps()
 {
-    static const FileOps ops{&systemWrite, &systemFsync, &systemRename};
+    static const FileOps ops{&systemWrite, &systemFsync, &systemRename, &systemSyncFs};
     return ops;
 }
 
-ExportResult writeBytesAtomically(const std::filesystem::path& requested, std::string_view bytes, const FileOps& ops)
+namespace {
+
+// Creates the temporary file beside the target and writes the bytes; with
+// `flush` also forces them to disk. On failure nothing is left behind.
+ExportResult stage(const std::filesystem::path& requested, std::string_view bytes, const FileOps& ops, bool flush,
+                   StagedExport& staged)
 {
-    const std::filesystem::path target = resolveTarget(requested);
+    staged.target = resolveTarget(requested);
     struct stat existing {};
-    const bool exists = ::stat(target.c_str(), &existing) == 0;
+    const bool exists = ::stat(staged.target.c_str(), &existing) == 0;
     if (exists && S_ISDIR(existing.st_mode))
         return failure(ExportError::CouldNotCreate, EISDIR);
 
-    std::filesystem::path folder = target.parent_path();
-    if (folder.empty())
-        folder = ".";
-    const std::string name = target.filename().string();
-    std::filesystem::path temporary;
+    staged.folder = staged.target.parent_path();
+    if (staged.folder.empty())
+        staged.folder = ".";
+    const std::string name = staged.target.filename().string();
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
         std::string hidden(1, '.');
         hidden.append(name, 0, 200).append(1, '.').append(randomSuffix()).append(".tmp");
-        temporary = folder / hidden;
-        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        staged.temporary = staged.folder / hidden;
+        fd = ::open(staged.temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST)
             break;
     }
@@ -118,42 +136,126 @@ ExportResult writeBytesAtomically(const std::filesystem::path& requested, std::s
     if (exists)
         ::fchmod(fd, existing.st_mode & 07777);
 
-    auto abandon = [&](ExportError error, int err) {
+    auto abandon = [&](int err) {
         ::close(fd);
-        ::unlink(temporary.c_str());
-        return failure(error, err);
+        ::unlink(staged.temporary.c_str());
+        return failure(ExportError::CouldNotWrite, err);
     };
-
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ops.write(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
-            return abandon(ExportError::CouldNotWrite, errno);
+            return abandon(errno);
         if (n == 0)
-            return abandon(ExportError::CouldNotWrite, ENOSPC);
+            return abandon(ENOSPC);
         done += static_cast<std::size_t>(n);
     }
-    if (ops.fsync(fd) != 0)
-        return abandon(ExportError::CouldNotWrite, errno);
+    if (flush && ops.fsync(fd) != 0)
+        return abandon(errno);
     if (::close(fd) != 0) {
         const int err = errno;
-        ::unlink(temporary.c_str());
+        ::unlink(staged.temporary.c_str());
         return failure(ExportError::CouldNotWrite, err);
     }
-    if (ops.rename(temporary.c_str(), target.c_str()) != 0) {
+    return {};
+}
+
+ExportResult replaceTarget(const StagedExport& staged, const FileOps& ops)
+{
+    if (ops.rename(staged.temporary.c_str(), staged.target.c_str()) != 0) {
         const int err = errno;
-        ::unlink(temporary.c_str());
+        ::unlink(staged.temporary.c_str());
         return failure(ExportError::CouldNotReplace, err);
     }
-    // Make the rename itself durable.
+    return {};
+}
+
+// Makes renames in the folder durable.
+void syncFolder(const std::filesystem::path& folder)
+{
     const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
         ::fsync(dir);
         ::close(dir);
     }
+}
+
+} // namespace
+
+ExportResult writeBytesAtomically(const std::filesystem::path& requested, std::string_view bytes, const FileOps& ops)
+{
+    StagedExport staged;
+    ExportResult result = stage(requested, bytes, ops, true, staged);
+    if (!result)
+        return result;
+    result = replaceTarget(staged, ops);
+    if (result)
+        syncFolder(staged.folder);
+    return result;
+}
+
+ExportBatch::ExportBatch(const FileOps& ops, std::size_t chunk) : ops_(ops), chunk_(chunk ? chunk : 1) {}
+
+ExportBatch::~ExportBatch()
+{
+    // Whatever was never finished is given up, not half-committed.
+    for (const auto& [tag, staged] : staged_)
+        ::unlink(staged.temporary.c_str());
+}
+
+ExportResult ExportBatch::add(const std::filesystem::path& target, std::string_view bytes, std::size_t tag)
+{
+    StagedExport staged;
+    const ExportResult result = stage(target, bytes, ops_, false, staged);
+    if (!result)
+        return result;
+    staged_.emplace_back(tag, std::move(staged));
+    if (staged_.size() >= chunk_)
+        commitStaged();
     return {};
+}
+
+void ExportBatch::commitStaged()
+{
+    // One sync per file system flushes every staged file at once, where a
+    // flush per file would cost a disk round trip each.
+    std::vector<std::pair<std::filesystem::path, int>> synced;
+    for (auto& [tag, staged] : staged_) {
+        int err = -1;
+        for (const auto& [folder, result] : synced)
+            if (folder == staged.folder)
+                err = result;
+        if (err < 0) {
+            err = 0;
+            const int dir = ::open(staged.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (dir < 0 || ops_.syncFileSystem(dir) != 0)
+                err = errno ? errno : EIO;
+            if (dir >= 0)
+                ::close(dir);
+            synced.emplace_back(staged.folder, err);
+        }
+        ExportResult result;
+        if (err != 0) {
+            ::unlink(staged.temporary.c_str());
+            result = failure(ExportError::CouldNotWrite, err);
+        } else {
+            result = replaceTarget(staged, ops_);
+        }
+        if (!result)
+            failures_.emplace_back(tag, std::move(result));
+    }
+    for (const auto& [folder, err] : synced)
+        if (err == 0)
+            syncFolder(folder);
+    staged_.clear();
+}
+
+std::vector<std::pair<std::size_t, ExportResult>> ExportBatch::finish()
+{
+    commitStaged();
+    return std::exchange(failures_, {});
 }
 
 ExportResult writeExport(const std::filesystem::path& path, const VcgtTable& table, const FileOps& ops)

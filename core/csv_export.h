@@ -5,6 +5,9 @@
 #include <string>
 #include <string_view>
 #include <sys/types.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
 
 #include "vcgt_table.h"
 
@@ -32,6 +35,8 @@ struct FileOps {
     ssize_t (*write)(int fd, const void* data, std::size_t size);
     int (*fsync)(int fd);
     int (*rename)(const char* from, const char* to);
+    // Flushes the whole file system that holds the descriptor.
+    int (*syncFileSystem)(int fd) = &::syncfs;
 };
 const FileOps& systemFileOps();
 
@@ -43,6 +48,35 @@ ExportResult writeExport(const std::filesystem::path& path, const VcgtTable& tab
                          const FileOps& ops = systemFileOps());
 ExportResult writeBytesAtomically(const std::filesystem::path& path, std::string_view bytes,
                                   const FileOps& ops = systemFileOps());
+
+struct StagedExport {
+    std::filesystem::path target;
+    std::filesystem::path temporary;
+    std::filesystem::path folder;
+};
+
+// Many exports with the same promise as writeExport for each file, at a
+// fraction of the cost: temporary files are written as they come, then
+// flushed with one sync of their file system per chunk, then renamed.
+class ExportBatch {
+public:
+    explicit ExportBatch(const FileOps& ops = systemFileOps(), std::size_t chunk = 256);
+    ~ExportBatch();
+    ExportBatch(const ExportBatch&) = delete;
+    ExportBatch& operator=(const ExportBatch&) = delete;
+
+    // A failure to create or write the temporary file comes back at once;
+    // later ones (flush, replace) come from finish(), under the tag.
+    ExportResult add(const std::filesystem::path& target, std::string_view bytes, std::size_t tag);
+    std::vector<std::pair<std::size_t, ExportResult>> finish();
+
+private:
+    void commitStaged();
+    const FileOps& ops_;
+    std::size_t chunk_;
+    std::vector<std::pair<std::size_t, StagedExport>> staged_;
+    std::vector<std::pair<std::size_t, ExportResult>> failures_;
+};
 
 // "VCGT_values_" followed by the profile's title.
 std::string suggestedExportName(std::string_view title);

@@ -7,6 +7,7 @@
 #include <lcms2.h>
 #include <lcms2_plugin.h>
 #include <algorithm>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -67,8 +68,29 @@ struct FdHandler {
     cmsIOHANDLER io{};
     int fd = -1;
     std::uint64_t position = 0;
+    // The file's first bytes, read at once: the header, the tag table and
+    // (in any ordinary profile) every element come from here instead of one
+    // tiny read per field.
+    static constexpr std::size_t kHeadBytes = 64 * 1024;
+    std::vector<char> head;
+    bool headRead = false;
 
     static FdHandler* of(cmsIOHANDLER* io) { return reinterpret_cast<FdHandler*>(io); }
+
+    bool preadAll(char* out, std::uint64_t total, std::uint64_t at) const
+    {
+        std::uint64_t done = 0;
+        while (done < total) {
+            const ssize_t n = ::pread(fd, out + done, static_cast<std::size_t>(total - done),
+                                      static_cast<off_t>(at + done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return false;
+            done += static_cast<std::uint64_t>(n);
+        }
+        return true;
+    }
 
     static cmsUInt32Number read(cmsIOHANDLER* io, void* buffer, cmsUInt32Number size, cmsUInt32Number count)
     {
@@ -76,17 +98,17 @@ struct FdHandler {
         const std::uint64_t total = std::uint64_t{size} * count;
         if (self->position + total > io->ReportedSize)
             return 0;
-        auto* out = static_cast<char*>(buffer);
-        std::uint64_t done = 0;
-        while (done < total) {
-            const ssize_t n = ::pread(self->fd, out + done, static_cast<std::size_t>(total - done),
-                                      static_cast<off_t>(self->position + done));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                return 0;
-            done += static_cast<std::uint64_t>(n);
+        if (!self->headRead) {
+            self->headRead = true;
+            self->head.resize(std::min<std::size_t>(kHeadBytes, io->ReportedSize));
+            if (!self->preadAll(self->head.data(), self->head.size(), 0))
+                self->head.clear();
         }
+        auto* out = static_cast<char*>(buffer);
+        if (self->position + total <= self->head.size())
+            std::memcpy(out, self->head.data() + self->position, static_cast<std::size_t>(total));
+        else if (!self->preadAll(out, total, self->position))
+            return 0;
         self->position += total;
         return count;
     }

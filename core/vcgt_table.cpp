@@ -1,5 +1,6 @@
 #include "vcgt_table.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -31,7 +32,7 @@ const IndexTerms& indexTerms()
     return terms;
 }
 
-double entryGamma(double p, double lnX, std::uint16_t value)
+std::int32_t entryHundredths(double p, double lnX, std::uint16_t value)
 {
     constexpr std::int32_t lowest = std::numeric_limits<std::int32_t>::min();
     const double v = value / 65535.0;
@@ -41,13 +42,13 @@ double entryGamma(double p, double lnX, std::uint16_t value)
         const double scaled = std::log(d) / lnX * 100.0 + 0.5;
         // Truncation toward zero must land inside the 32-bit range; anything
         // else (infinite, NaN, too large) takes the lowest value.
-        if (std::isfinite(scaled)) {
-            const double t = std::trunc(scaled);
-            if (t >= -2147483648.0 && t <= 2147483647.0)
-                n = static_cast<std::int32_t>(t);
-        }
+        // The conversion truncates toward zero; it is defined exactly when
+        // the truncated value fits, i.e. for -2^31 - 1 < scaled < 2^31. NaN
+        // fails both comparisons.
+        if (scaled > -2147483649.0 && scaled < 2147483648.0)
+            n = static_cast<std::int32_t>(scaled);
     }
-    return n / 100.0;
+    return n;
 }
 
 void padLeft(std::string& out, std::size_t start, std::size_t width)
@@ -59,27 +60,72 @@ void padLeft(std::string& out, std::size_t start, std::size_t width)
 
 } // namespace
 
+char* writeDecimal(char* out, unsigned v)
+{
+    char reversed[10];
+    int n = 0;
+    do {
+        reversed[n++] = static_cast<char>('0' + v % 10);
+        v /= 10;
+    } while (v != 0);
+    while (n > 0)
+        *out++ = reversed[--n];
+    return out;
+}
+
+char* writeHex(char* out, unsigned v)
+{
+    static constexpr char digits[] = "0123456789ABCDEF";
+    char reversed[8];
+    int n = 0;
+    do {
+        reversed[n++] = digits[v & 15];
+        v >>= 4;
+    } while (v != 0);
+    while (n > 0)
+        *out++ = reversed[--n];
+    return out;
+}
+
+char* writeFixed2(char* out, double v)
+{
+    // Every gamma is a whole number of hundredths (n / 100.0 for a 32-bit n),
+    // and for those "%1.2f" always prints n's digits with the point moved, so
+    // they are written from the integer. Anything else goes the long way.
+    const double hundredths = v * 100.0;
+    if (std::isfinite(hundredths) && std::fabs(hundredths) < 9.0e15) {
+        const double n = std::nearbyint(hundredths);
+        if (std::fabs(hundredths - n) < 1e-6 * std::max(1.0, std::fabs(n)) && n / 100.0 == v) {
+            const auto whole = static_cast<unsigned long long>(std::fabs(n));
+            if (std::signbit(v))
+                *out++ = '-';
+            out = std::to_chars(out, out + 24, whole / 100).ptr;
+            *out++ = '.';
+            *out++ = static_cast<char>('0' + whole % 100 / 10);
+            *out++ = static_cast<char>('0' + whole % 10);
+            return out;
+        }
+    }
+    const auto r = std::to_chars(out, out + kFixed2MaxChars, v, std::chars_format::fixed, 2);
+    return r.ec == std::errc() ? r.ptr : out;
+}
+
 void appendDecimal(std::string& out, unsigned v)
 {
     char buf[16];
-    const auto r = std::to_chars(buf, buf + sizeof buf, v);
-    out.append(buf, r.ptr);
+    out.append(buf, writeDecimal(buf, v));
 }
 
 void appendHex(std::string& out, unsigned v)
 {
     char buf[16];
-    const auto r = std::to_chars(buf, buf + sizeof buf, v, 16);
-    for (char* c = buf; c != r.ptr; ++c)
-        out.push_back(*c >= 'a' ? static_cast<char>(*c - 'a' + 'A') : *c);
+    out.append(buf, writeHex(buf, v));
 }
 
 void appendFixed2(std::string& out, double v)
 {
-    char buf[400];
-    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 2);
-    if (r.ec == std::errc())
-        out.append(buf, r.ptr);
+    char buf[kFixed2MaxChars];
+    out.append(buf, writeFixed2(buf, v));
 }
 
 void VcgtTable::decode()
@@ -92,12 +138,27 @@ void VcgtTable::evaluate()
 {
     const IndexTerms& terms = indexTerms();
     for (int c = 0; c < kChannels; ++c) {
-        gamma_[c][0] = 0.0;
-        gamma_[c][kEntries - 1] = 0.0;
+        hundredths_[c][0] = 0;
+        hundredths_[c][kEntries - 1] = 0;
         for (int i = 1; i < kEntries - 1; ++i)
-            gamma_[c][i] = entryGamma(terms.p[i], terms.lnX[i], values_[kEntries * c + i]);
+            hundredths_[c][i] = entryHundredths(terms.p[i], terms.lnX[i], values_[kEntries * c + i]);
+        for (int i = 0; i < kEntries; ++i)
+            gamma_[c][i] = hundredths_[c][i] / 100.0;
         midpoint_[c] = gamma_[c][kMidpointIndex];
     }
+}
+
+char* VcgtTable::writeGammaText(char* out, int channel, int index) const
+{
+    // gamma <= 0 exactly when its hundredths are.
+    const std::int32_t n = hundredths_[channel][index];
+    if (n <= 0)
+        return std::copy_n("---", 3, out);
+    out = writeDecimal(out, static_cast<unsigned>(n / 100));
+    *out++ = '.';
+    *out++ = static_cast<char>('0' + n % 100 / 10);
+    *out++ = static_cast<char>('0' + n % 10);
+    return out;
 }
 
 std::string VcgtTable::gammaText(double gamma)
@@ -133,7 +194,8 @@ VcgtTable::RowTexts VcgtTable::cellTexts(int row) const
         appendDecimal(dec, v);
         padLeft(dec, 0, 5);
         dec.push_back(' ');
-        cells[3 + 3 * c] = gammaText(gamma(c, row));
+        char buf[16];
+        cells[3 + 3 * c].assign(buf, writeGammaText(buf, c, row));
     }
     return cells;
 }

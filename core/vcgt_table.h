@@ -37,12 +37,18 @@ public:
     std::uint16_t value(int channel, int index) const { return values_[kEntries * channel + index]; }
     double gamma(int channel, int index) const { return gamma_[channel][index]; }
     double midpoint(int channel) const { return midpoint_[channel]; }
+    // The gamma text of one entry (as gammaText) written into `out`, which
+    // needs room for 12 characters; returns the end of what was written.
+    char* writeGammaText(char* out, int channel, int index) const;
 
 private:
     Buffer buffer_{};
     std::array<std::uint16_t, kValueCount> values_{};
     std::array<std::array<double, kEntries>, kChannels> gamma_{};
     std::array<double, kChannels> midpoint_{};
+    // Each gamma as the whole number of hundredths it was made from, so
+    // that texts need no floating-point formatting.
+    std::array<std::array<std::int32_t, kEntries>, kChannels> hundredths_{};
 };
 
 // Appends v as printf's "%u" / "%X" would, without the locale's say.
@@ -50,5 +56,12 @@ void appendDecimal(std::string& out, unsigned v);
 void appendHex(std::string& out, unsigned v);
 // printf "%1.2f" with a full stop whatever the locale.
 void appendFixed2(std::string& out, double v);
+
+// The same into a character buffer; each returns the end of what it wrote.
+// writeFixed2 needs room for kFixed2MaxChars.
+inline constexpr int kFixed2MaxChars = 400;
+char* writeDecimal(char* out, unsigned v);
+char* writeHex(char* out, unsigned v);
+char* writeFixed2(char* out, double v);
 
 } // namespace rampolo

@@ -212,3 +212,69 @@ TEST(ExportNames, Folder)
 }
 
 } // namespace
+
+namespace {
+
+int syncFails(int) { return errno = EIO, -1; }
+int renameBusy(const char* from, const char* to)
+{
+    if (std::string(to).find("second") != std::string::npos)
+        return errno = EBUSY, -1;
+    return ::rename(from, to);
+}
+
+TEST(ExportBatch, CommitsEveryFileInChunks)
+{
+    TempDir dir;
+    ExportBatch batch(systemFileOps(), 3);
+    for (std::size_t k = 0; k < 7; ++k)
+        ASSERT_TRUE(batch.add(dir / ("f" + std::to_string(k) + ".csv"), "data" + std::to_string(k), k));
+    EXPECT_TRUE(batch.finish().empty());
+    EXPECT_EQ(entriesIn(dir.path()), 7u);
+    EXPECT_EQ(readFile(dir / "f6.csv"), (Bytes{'d', 'a', 't', 'a', '6'}));
+}
+
+TEST(ExportBatch, FailedFlushOrReplaceKeepsOldFilesAndLeavesNoTemporary)
+{
+    TempDir dir;
+    writeFile(dir / "first.csv", {'o', 'l', 'd'});
+    writeFile(dir / "second.csv", {'o', 'l', 'd'});
+    {
+        FileOps ops = systemFileOps();
+        ops.syncFileSystem = &syncFails;
+        ExportBatch batch(ops);
+        batch.add(dir / "first.csv", "new", 0);
+        batch.add(dir / "second.csv", "new", 1);
+        const auto failures = batch.finish();
+        ASSERT_EQ(failures.size(), 2u);
+        EXPECT_EQ(failures[0].second.error, ExportError::CouldNotWrite);
+    }
+    EXPECT_EQ(readFile(dir / "first.csv"), (Bytes{'o', 'l', 'd'}));
+    EXPECT_EQ(entriesIn(dir.path()), 2u);
+    {
+        FileOps ops = systemFileOps();
+        ops.rename = &renameBusy;
+        ExportBatch batch(ops);
+        batch.add(dir / "first.csv", "new", 0);
+        batch.add(dir / "second.csv", "new", 1);
+        const auto failures = batch.finish();
+        ASSERT_EQ(failures.size(), 1u);
+        EXPECT_EQ(failures[0].first, 1u);
+        EXPECT_EQ(failures[0].second.error, ExportError::CouldNotReplace);
+    }
+    EXPECT_EQ(readFile(dir / "first.csv"), (Bytes{'n', 'e', 'w'}));
+    EXPECT_EQ(readFile(dir / "second.csv"), (Bytes{'o', 'l', 'd'}));
+    EXPECT_EQ(entriesIn(dir.path()), 2u);
+}
+
+TEST(ExportBatch, UnfinishedBatchLeavesNothing)
+{
+    TempDir dir;
+    {
+        ExportBatch batch;
+        batch.add(dir / "a.csv", "x", 0);
+    }
+    EXPECT_EQ(entriesIn(dir.path()), 0u);
+}
+
+} // namespace

@@ -130,3 +130,24 @@ TEST(VcgtTable, NumbersUseAFullStopWhateverTheLocale)
 }
 
 } // namespace
+
+namespace {
+
+// Gammas are whole hundredths; their text must be exactly what printf gives.
+TEST(VcgtTable, FixedTwoDecimalsMatchesPrintf)
+{
+    std::vector<double> values = {0.0, -0.0, 2.2, 0.125, 1e300, -1e-300, 12345.675, VcgtTable::kLowestGamma};
+    for (long long n = -300000; n <= 300000; n += 7)
+        values.push_back(static_cast<double>(n) / 100.0);
+    for (long long n : {2147483647LL, -2147483647LL, 99999999LL, 100000001LL})
+        values.push_back(static_cast<double>(n) / 100.0);
+    for (double v : values) {
+        char expected[400];
+        std::snprintf(expected, sizeof expected, "%1.2f", v);
+        std::string got;
+        rampolo::appendFixed2(got, v);
+        ASSERT_EQ(got, expected) << v;
+    }
+}
+
+} // namespace

@@ -1,0 +1,96 @@
+// Costs of the core's steps on one profile, beside the floor of reading the
+// profile file's bytes.
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "csv_export.h"
+#include "profile_loading.h"
+
+using namespace rampolo;
+
+namespace {
+
+const char* kProfile = RAMPOLO_SOURCE_DIR "/res/samples/Bluish.icc";
+
+class Quiet : public MessageSink {
+public:
+    void show(MessageKind, std::string_view, std::string_view) override {}
+};
+
+VcgtTable loadedTable()
+{
+    VcgtTable t;
+    Quiet quiet;
+    load(kProfile, t, quiet);
+    return t;
+}
+
+void BM_ReadFileFloor(benchmark::State& state)
+{
+    for (auto _ : state) {
+        std::FILE* f = std::fopen(kProfile, "rb");
+        std::vector<char> bytes(8192);
+        std::size_t total = 0, n;
+        while ((n = std::fread(bytes.data(), 1, bytes.size(), f)) > 0)
+            total += n;
+        std::fclose(f);
+        benchmark::DoNotOptimize(total);
+    }
+}
+BENCHMARK(BM_ReadFileFloor);
+
+void BM_Evaluate(benchmark::State& state)
+{
+    VcgtTable t = loadedTable();
+    for (auto _ : state) {
+        t.decode();
+        t.evaluate();
+        benchmark::DoNotOptimize(t.midpoint(0));
+    }
+}
+BENCHMARK(BM_Evaluate);
+
+void BM_CellTexts(benchmark::State& state)
+{
+    const VcgtTable t = loadedTable();
+    for (auto _ : state)
+        for (int i = 0; i < 256; ++i)
+            benchmark::DoNotOptimize(t.cellTexts(i));
+}
+BENCHMARK(BM_CellTexts);
+
+void BM_CsvText(benchmark::State& state)
+{
+    const VcgtTable t = loadedTable();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(exportBytes(t));
+}
+BENCHMARK(BM_CsvText);
+
+void BM_Load(benchmark::State& state)
+{
+    VcgtTable t;
+    Quiet quiet;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(load(kProfile, t, quiet));
+}
+BENCHMARK(BM_Load);
+
+// What one profile costs end to end: load (with decode and evaluate) and the CSV text.
+void BM_LoadEvaluateCsv(benchmark::State& state)
+{
+    VcgtTable t;
+    Quiet quiet;
+    for (auto _ : state) {
+        load(kProfile, t, quiet);
+        benchmark::DoNotOptimize(exportBytes(t));
+    }
+}
+BENCHMARK(BM_LoadEvaluateCsv);
+
+} // namespace
+
+BENCHMARK_MAIN();
