@@ -227,8 +227,10 @@ TEST(ExportBatch, CommitsEveryFileInChunks)
 {
     TempDir dir;
     ExportBatch batch(systemFileOps(), 3);
-    for (std::size_t k = 0; k < 7; ++k)
-        ASSERT_TRUE(batch.add(dir / ("f" + std::to_string(k) + ".csv"), "data" + std::to_string(k), k));
+    for (std::size_t k = 0; k < 7; ++k) {
+        const std::string digit(1, static_cast<char>('0' + k));
+        ASSERT_TRUE(batch.add(dir / std::string("f").append(digit).append(".csv"), std::string("data").append(digit), k));
+    }
     EXPECT_TRUE(batch.finish().empty());
     EXPECT_EQ(entriesIn(dir.path()), 7u);
     EXPECT_EQ(readFile(dir / "f6.csv"), (Bytes{'d', 'a', 't', 'a', '6'}));
