@@ -51,12 +51,6 @@ std::int32_t entryHundredths(double p, double lnX, std::uint16_t value)
     return n;
 }
 
-void padLeft(std::string& out, std::size_t start, std::size_t width)
-{
-    const std::size_t len = out.size() - start;
-    if (len < width)
-        out.insert(start, width - len, ' ');
-}
 
 } // namespace
 
@@ -134,8 +128,24 @@ void VcgtTable::decode()
         values_[k] = static_cast<std::uint16_t>(buffer_[2 * k] * 256 + buffer_[2 * k + 1]);
 }
 
+#if defined(__x86_64__) && defined(__GNUC__)
+// Libraries built for AVX (Qt among them) may return with the upper halves
+// of the vector registers dirty; the SSE arithmetic below then pays a stall
+// on every instruction, ten times the cost of the whole evaluation.
+__attribute__((target("avx"))) static void clearUpperVectorState() { __builtin_ia32_vzeroupper(); }
+static void leaveAvxState()
+{
+    static const bool hasAvx = __builtin_cpu_supports("avx");
+    if (hasAvx)
+        clearUpperVectorState();
+}
+#else
+static void leaveAvxState() {}
+#endif
+
 void VcgtTable::evaluate()
 {
+    leaveAvxState();
     const IndexTerms& terms = indexTerms();
     for (int c = 0; c < kChannels; ++c) {
         hundredths_[c][0] = 0;
@@ -177,27 +187,42 @@ std::string VcgtTable::midpointText(int channel) const
     return s;
 }
 
+std::string VcgtTable::cellText(int row, int column) const
+{
+    // "%4u " for the index, "%4X " and "%5u " for the values, the gamma text.
+    char buf[24];
+    char* end = buf;
+    int width = 0;
+    if (column == 0) {
+        end = writeDecimal(buf, static_cast<unsigned>(row));
+        width = 4;
+    } else {
+        const int channel = (column - 1) / 3;
+        switch ((column - 1) % 3) {
+        case 0:
+            end = writeHex(buf, value(channel, row));
+            width = 4;
+            break;
+        case 1:
+            end = writeDecimal(buf, value(channel, row));
+            width = 5;
+            break;
+        default:
+            return std::string(buf, writeGammaText(buf, channel, row));
+        }
+    }
+    const int len = static_cast<int>(end - buf);
+    std::string text(static_cast<std::size_t>(std::max(width - len, 0)), ' ');
+    text.append(buf, end);
+    text.push_back(' ');
+    return text;
+}
+
 VcgtTable::RowTexts VcgtTable::cellTexts(int row) const
 {
     RowTexts cells;
-    cells[0].reserve(8);
-    appendDecimal(cells[0], static_cast<unsigned>(row));
-    padLeft(cells[0], 0, 4);
-    cells[0].push_back(' ');
-    for (int c = 0; c < kChannels; ++c) {
-        const unsigned v = value(c, row);
-        std::string& hex = cells[1 + 3 * c];
-        appendHex(hex, v);
-        padLeft(hex, 0, 4);
-        hex.push_back(' ');
-        std::string& dec = cells[2 + 3 * c];
-        appendDecimal(dec, v);
-        padLeft(dec, 0, 5);
-        dec.push_back(' ');
-        char buf[16];
-        cells[3 + 3 * c].assign(buf, writeGammaText(buf, c, row));
-    }
+    for (int column = 0; column < kColumnCount; ++column)
+        cells[column] = cellText(row, column);
     return cells;
 }
-
 } // namespace rampolo

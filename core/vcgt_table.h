@@ -29,6 +29,8 @@ public:
     void evaluate();
 
     RowTexts cellTexts(int row) const;
+    // One of the ten texts of a row (column 0 to 9).
+    std::string cellText(int row, int column) const;
     static std::string gammaText(double gamma);
     std::string midpointText(int channel) const;
 

@@ -69,7 +69,7 @@ QString helpWarningText(const QString& helpPath)
 QFont CRampoloDlg::dialogFont()
 {
     const QString classic = QStringLiteral("MS Sans Serif");
-    QFont font = QFontDatabase::families().contains(classic) ? QFont(classic)
+    QFont font = QFontDatabase::hasFamily(classic) ? QFont(classic)
                                                              : QFontDatabase::systemFont(QFontDatabase::GeneralFont);
     font.setPointSize(kMainDialog.fontPoints);
     font.setWeight(QFont::Normal);

@@ -15,12 +15,6 @@ void VcgtTableModel::refresh()
 {
     beginResetModel();
     shown_ = true;
-    cells_.resize(VcgtTable::kEntries * NumColumns);
-    for (int row = 0; row < VcgtTable::kEntries; ++row) {
-        const auto texts = table_.cellTexts(row);
-        for (int col = 0; col < NumColumns; ++col)
-            cells_[row * NumColumns + col] = QString::fromLatin1(texts[col].data(), static_cast<qsizetype>(texts[col].size()));
-    }
     endResetModel();
 }
 
@@ -41,7 +35,10 @@ QVariant VcgtTableModel::data(const QModelIndex& index, int role) const
         return {};
     switch (role) {
     case Qt::DisplayRole:
-        return cells_[index.row() * NumColumns + index.column()];
+    {
+        const std::string text = table_.cellText(index.row(), index.column());
+        return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+    }
     case Qt::TextAlignmentRole:
         // The first column reads left-aligned, as in every report list.
         return QVariant::fromValue(Qt::AlignVCenter | (index.column() == Index ? Qt::AlignLeft : Qt::AlignRight));

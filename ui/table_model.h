@@ -2,7 +2,6 @@
 
 #include <QAbstractTableModel>
 #include <QString>
-#include <QVector>
 
 #include "vcgt_table.h"
 
@@ -17,7 +16,8 @@ public:
 
     explicit VcgtTableModel(const VcgtTable& table, QObject* parent = nullptr);
 
-    // Re-reads every row from the table; the first call brings the columns.
+    // Shows the table's current contents; the first call brings the columns.
+    // Texts are made when the view asks for them, so this costs nothing per row.
     void refresh();
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -28,7 +28,6 @@ public:
 private:
     const VcgtTable& table_;
     bool shown_ = false;
-    QVector<QString> cells_; // row-major, NumColumns per row
 };
 
 } // namespace rampolo

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "platform.h"
+
+// Answers what the dialog asks without showing anything; the open dialog
+// "chooses" `profile`.
+class QuietPlatform : public rampolo::Platform {
+public:
+    QString profile;
+    std::optional<QString> openFile(QWidget*, const rampolo::OpenFileRequest&) override
+    {
+        return profile.isEmpty() ? std::nullopt : std::optional<QString>(profile);
+    }
+    std::optional<QString> saveFile(QWidget*, const rampolo::SaveFileRequest&) override { return std::nullopt; }
+    void message(QWidget*, rampolo::MessageKind, const QString&, const QString&) override {}
+    void openFolder(const QString&) override {}
+    void showHelp(QWidget*, const QString&) override {}
+    QString documentsFolder() override { return QStringLiteral("/tmp"); }
+    QString programPath() override { return QStringLiteral("/usr/lib/rampolo/rampolo"); }
+    bool osVersionSupported() override { return true; }
+    QString profileFolder() override { return QStringLiteral("/tmp"); }
+    bool fileExists(const QString&) override { return true; }
+    QString helpExtension() override { return QStringLiteral(".html"); }
+};

@@ -1,0 +1,66 @@
+// Filling the table view after a load, beside the load itself.
+#include <QApplication>
+#include <benchmark/benchmark.h>
+
+#include "profile_loading.h"
+#include "main_dialog.h"
+#include "quiet_platform.h"
+
+using namespace rampolo;
+
+namespace {
+
+const char* kProfile = RAMPOLO_SOURCE_DIR "/res/samples/Bluish.icc";
+
+class Quiet : public MessageSink {
+public:
+    void show(MessageKind, std::string_view, std::string_view) override {}
+};
+
+void BM_Load(benchmark::State& state)
+{
+    VcgtTable table;
+    Quiet quiet;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(load(kProfile, table, quiet));
+}
+BENCHMARK(BM_Load);
+
+// Select Profile in the real dialog: the load, then the model's refresh, the
+// column widths, the read-outs, and the layout and paint of the visible rows.
+void BM_SelectProfileAndPaint(benchmark::State& state)
+{
+    QuietPlatform platform;
+    platform.profile = QString::fromLatin1(kProfile);
+    CRampoloDlg dialog(platform);
+    dialog.show();
+    QApplication::processEvents();
+    for (auto _ : state) {
+        dialog.onSelectProfile();
+        dialog.repaint();
+    }
+}
+BENCHMARK(BM_SelectProfileAndPaint);
+
+// The same without painting: what filling the view adds to the load.
+void BM_SelectProfile(benchmark::State& state)
+{
+    QuietPlatform platform;
+    platform.profile = QString::fromLatin1(kProfile);
+    CRampoloDlg dialog(platform);
+    for (auto _ : state)
+        dialog.onSelectProfile();
+}
+BENCHMARK(BM_SelectProfile);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
