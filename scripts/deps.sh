@@ -8,6 +8,7 @@ packages=(
   qt6-base-dev libgl-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
   argyll colord-data
+  clang-14 libclang-rt-14-dev
   locales
 )
 missing=()

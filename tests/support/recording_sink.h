@@ -1,9 +1,21 @@
 #pragma once
 
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "messages.h"
+#include "profile_loading.h"
+
+namespace rampolo {
+
+inline void PrintTo(LoadOutcome outcome, std::ostream* os)
+{
+    static const char* const names[] = {"Loaded", "OpenFailed", "NoTag", "ReadFailed"};
+    *os << names[static_cast<int>(outcome)];
+}
+
+} // namespace rampolo
 
 namespace rampolo::testing {
 

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets (clang, AddressSanitizer, UndefinedBehaviorSanitizer)
+# and runs each for SECONDS on its corpus. Usage: fuzz/run.sh SECONDS [TARGET...]
+# Corpora grow in fuzz/out/corpus-<target>; crashes land in fuzz/out/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${1:?usage: fuzz/run.sh SECONDS [TARGET...]}
+shift
+targets=("$@")
+[ ${#targets[@]} -gt 0 ] || targets=(load_fuzzer element_fuzzer)
+
+build=build-fuzz
+CC=clang-14 CXX=clang++-14 cmake -S fuzz -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" >/dev/null
+mkdir -p fuzz/out
+"$build/make_seeds" fuzz/out/seeds-load_fuzzer fuzz/out/seeds-element_fuzzer
+# The real profiles beside the project join the load seeds where present.
+for f in ../shared/profiles/*/*.ic? res/samples/*.icc tests/fixtures/*.icc; do
+  [ -f "$f" ] && cp "$f" fuzz/out/seeds-load_fuzzer/ 2>/dev/null || true
+done
+
+status=0
+for t in "${targets[@]}"; do
+  corpus=fuzz/out/corpus-$t
+  mkdir -p "$corpus"
+  echo "== $t: ${seconds}s"
+  if ! ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+      "$build/$t" "$corpus" "fuzz/out/seeds-$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+      -artifact_prefix=fuzz/out/ -print_final_stats=1 2>fuzz/out/$t.log; then
+    status=1
+    tail -40 fuzz/out/$t.log
+  fi
+  grep -E "stat::number_of_executed_units|Done [0-9]+ runs" fuzz/out/$t.log | tail -2 || true
+done
+exit $status
