@@ -279,40 +279,47 @@ int exportMany(const std::filesystem::path& folder, const std::vector<std::strin
         err << folder.string() << ": not a folder\n";
         return 1;
     }
-    // Failures are gathered per profile and printed in the profiles' order
-    // once the batch is on disk.
-    std::vector<std::string> failures(profiles.size());
-    std::vector<std::filesystem::path> targets(profiles.size());
+    // Profiles go in chunks: each chunk's files are flushed together, then
+    // its failures are printed in the profiles' order, so memory stays the
+    // same however many profiles there are.
+    constexpr std::size_t kChunk = 256;
+    int status = 0;
     std::set<std::string> taken;
     VcgtTable table;
-    ExportBatch batch;
-    for (std::size_t k = 0; k < profiles.size(); ++k) {
-        const std::string& profile = profiles[k];
-        const std::string name = suggestedExportName(std::filesystem::path(profile).stem().string()) + ".csv";
-        if (taken.count(name)) {
-            failures[k] = profile + ": " + name + " was already written by an earlier profile of this run";
-            continue;
+    ExportBatch batch(systemFileOps(), kChunk);
+    std::vector<std::string> failures;
+    std::vector<std::filesystem::path> targets;
+    for (std::size_t first = 0; first < profiles.size(); first += kChunk) {
+        const std::size_t count = std::min(kChunk, profiles.size() - first);
+        failures.assign(count, {});
+        targets.assign(count, {});
+        for (std::size_t k = 0; k < count; ++k) {
+            const std::string& profile = profiles[first + k];
+            const std::string name = suggestedExportName(std::filesystem::path(profile).stem().string()) + ".csv";
+            if (taken.count(name)) {
+                failures[k] = profile + ": " + name + " was already written by an earlier profile of this run";
+                continue;
+            }
+            std::ostringstream loadError;
+            if (!loadOrReport(profile, table, loadError)) {
+                failures[k] = loadError.str();
+                failures[k].pop_back();
+                continue;
+            }
+            taken.insert(name);
+            targets[k] = folder / name;
+            const ExportResult staged = batch.add(targets[k], exportBytes(table), k);
+            if (!staged)
+                failures[k] = profile + ": " + targets[k].string() + ": " + failureLine(staged);
         }
-        std::ostringstream loadError;
-        if (!loadOrReport(profile, table, loadError)) {
-            failures[k] = loadError.str();
-            failures[k].pop_back();
-            continue;
-        }
-        taken.insert(name);
-        targets[k] = folder / name;
-        const ExportResult staged = batch.add(targets[k], exportBytes(table), k);
-        if (!staged)
-            failures[k] = profile + ": " + targets[k].string() + ": " + failureLine(staged);
+        for (const auto& [k, result] : batch.finish())
+            failures[k] = profiles[first + k] + ": " + targets[k].string() + ": " + failureLine(result);
+        for (const std::string& line : failures)
+            if (!line.empty()) {
+                err << line << "\n";
+                status = 1;
+            }
     }
-    for (const auto& [k, result] : batch.finish())
-        failures[k] = profiles[k] + ": " + targets[k].string() + ": " + failureLine(result);
-    int status = 0;
-    for (const std::string& line : failures)
-        if (!line.empty()) {
-            err << line << "\n";
-            status = 1;
-        }
     return status;
 }
 
