@@ -14,6 +14,7 @@ enum ControlId : int {
     IdBlueReadout = 1004,
     IdExport = 1005,
     IdSelectProfile = 1006,
+    IdCurves = 1007,
     IdHelp = 57670,
     IdNone = -1,
 };
@@ -53,10 +54,11 @@ struct DialogSpec {
 inline constexpr DialogSpec kMainDialog = {
     "Rampolo - Extract and display the VCGT values of an ICC/ICM profile file", "MS Sans Serif", 9, 453, 361};
 
-inline constexpr std::array<ControlSpec, 11> kMainDialogControls = {{
+inline constexpr std::array<ControlSpec, 12> kMainDialogControls = {{
     {ControlKind::PushButton, IdSelectProfile, "Select Profile", 379, 89, 55, 18, TabStop},
     {ControlKind::PushButton, IdExport, "Export Data", 379, 116, 55, 18, TabStop},
     {ControlKind::PushButton, IdHelp, "Help", 379, 145, 55, 18, TabStop},
+    {ControlKind::PushButton, IdCurves, "Curves", 379, 172, 55, 18, TabStop},
     {ControlKind::PushButton, IdCancel, "Close", 379, 326, 55, 18, TabStop},
     {ControlKind::ListView, IdTableView, "List2", 7, 39, 355, 315, SingleSelection | NoSortHeader | Border},
     {ControlKind::StaticText, IdNone, "ICC / ICM Profile", 8, 9, 89, 8, AlignLeft | StartsGroup},

@@ -1,6 +1,9 @@
 #include "main_dialog.h"
 
 #include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QGroupBox>
@@ -13,6 +16,7 @@
 #include <filesystem>
 
 #include "csv_export.h"
+#include "curves_window.h"
 #include "label.h"
 #include "platform.h"
 #include "table_model.h"
@@ -66,6 +70,42 @@ QString helpWarningText(const QString& helpPath)
            QStringLiteral("\n\nRampolo needs to be reinstalled to reactivate the Help Button!");
 }
 
+QString tagDetailsText(const LoadDetails& details)
+{
+    const VcgtForm& form = details.form;
+    QString text = QStringLiteral("Description: %1").arg(details.description.empty()
+                                                              ? QStringLiteral("(none)")
+                                                              : QString::fromStdString(details.description));
+    if (form.type == VcgtForm::Type::Table) {
+        text += QStringLiteral("\nCalibration: table, %1 channel%2, %3 entries, %4 byte%5 per entry")
+                    .arg(form.channels)
+                    .arg(form.channels == 1 ? "" : "s")
+                    .arg(form.entries)
+                    .arg(form.adobeQuirk ? 1 : form.entrySize)
+                    .arg(form.adobeQuirk || form.entrySize == 1 ? "" : "s");
+        if (form.adobeQuirk)
+            text += QStringLiteral(" (declared; the data is 16-bit, as Adobe's old gamma tool wrote it)");
+    } else {
+        text += QStringLiteral("\nCalibration: formula");
+        const char* const names[3] = {"red", "green", "blue"};
+        for (int c = 0; c < 3; ++c)
+            text += QStringLiteral("\n  %1: gamma %2, min %3, max %4")
+                        .arg(QLatin1String(names[c]))
+                        .arg(form.formula[c].gamma, 0, 'f', 4)
+                        .arg(form.formula[c].min, 0, 'f', 4)
+                        .arg(form.formula[c].max, 0, 'f', 4);
+    }
+    text += form.converted ? QStringLiteral("\nConverted to 3 x 256 entries of 16 bits")
+                           : QStringLiteral("\nShown as stored (3 x 256 entries of 16 bits)");
+    return text;
+}
+
+bool isProfileFileName(const QString& path)
+{
+    return path.endsWith(QLatin1String(".icc"), Qt::CaseInsensitive) ||
+           path.endsWith(QLatin1String(".icm"), Qt::CaseInsensitive);
+}
+
 QFont CRampoloDlg::dialogFont()
 {
     const QString classic = QStringLiteral("MS Sans Serif");
@@ -82,6 +122,7 @@ CRampoloDlg::CRampoloDlg(Platform& platform, QWidget* parent)
     setObjectName(QStringLiteral("CRampoloDlg"));
     setWindowTitle(QString::fromLatin1(kMainDialog.caption));
     setFont(dialogFont());
+    setAcceptDrops(true);
     model_ = new VcgtTableModel(table_, this);
     buildFromTemplate();
     initDialog();
@@ -114,6 +155,8 @@ void CRampoloDlg::buildFromTemplate()
             else if (spec.id == IdHelp) {
                 connect(button, &QPushButton::clicked, this, &CRampoloDlg::onHelp);
                 helpButton_ = button;
+            } else if (spec.id == IdCurves) {
+                connect(button, &QPushButton::clicked, this, &CRampoloDlg::onCurves);
             } else if (spec.id == IdCancel)
                 connect(button, &QPushButton::clicked, this, &QDialog::reject);
             widget = button;
@@ -246,6 +289,7 @@ void CRampoloDlg::onSelectProfile()
     if (!chosen) {
         profilePath_.clear();
         pathLabel_->setText(profilePath_);
+        pathLabel_->setToolTip(QString());
         platform_.message(this, MessageKind::Error, QString::fromLatin1(kNoFileText), QString::fromLatin1(kNoFileCaption));
         return;
     }
@@ -257,13 +301,20 @@ bool CRampoloDlg::loadProfile(const QString& path)
     profilePath_ = path;
     profileTitle_ = QFileInfo(path).completeBaseName();
     pathLabel_->setText(profilePath_);
+    // The tooltip describes what the label names; until the load succeeds
+    // there is nothing to say about this file.
+    pathLabel_->setToolTip(QString());
 
     DialogMessages messages(platform_, this);
     LoadDetails details;
     if (load(toFsPath(profilePath_), table_, messages, &details) != LoadOutcome::Loaded)
         return false;
     details_ = std::move(details);
+    pathLabel_->setToolTip(tagDetailsText(details_));
+    everLoaded_ = true;
     showTable();
+    if (curves_)
+        curves_->showProfile(profileTitle_);
     emit profileLoaded();
     return true;
 }
@@ -302,6 +353,61 @@ void CRampoloDlg::onExport()
     }
     platform_.message(this, MessageKind::Information, QString::fromLatin1(kExportedText), QString::fromLatin1(kExportCaption));
     platform_.openFolder(folderToOpen);
+}
+
+void CRampoloDlg::onCurves()
+{
+    if (!curves_) {
+        curves_ = new CurvesWindow(table_, platform_, this);
+        curves_->setWindowIcon(windowIcon());
+        if (everLoaded_)
+            curves_->showProfile(profileTitle_);
+    }
+    curves_->show();
+    curves_->raise();
+    curves_->activateWindow();
+}
+
+namespace {
+
+// The one profile file a drag carries, or an empty string.
+QString droppedProfile(const QMimeData* mime)
+{
+    if (!mime || !mime->hasUrls() || mime->urls().size() != 1)
+        return {};
+    const QUrl url = mime->urls().constFirst();
+    if (!url.isLocalFile() || !isProfileFileName(url.toLocalFile()))
+        return {};
+    return url.toLocalFile();
+}
+
+} // namespace
+
+void CRampoloDlg::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (droppedProfile(event->mimeData()).isEmpty())
+        event->ignore();
+    else
+        event->acceptProposedAction();
+}
+
+void CRampoloDlg::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (droppedProfile(event->mimeData()).isEmpty())
+        event->ignore();
+    else
+        event->acceptProposedAction();
+}
+
+void CRampoloDlg::dropEvent(QDropEvent* event)
+{
+    const QString path = droppedProfile(event->mimeData());
+    if (path.isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    loadProfile(path);
 }
 
 void CRampoloDlg::onHelp()

@@ -14,6 +14,7 @@ class QTableView;
 namespace rampolo {
 
 class CLabel;
+class CurvesWindow;
 class Platform;
 class VcgtTableModel;
 
@@ -28,6 +29,10 @@ inline constexpr const char* kHelpWarningCaption = "Rampolo Values";
 // stops in their names are left alone. Both '/' and '\' separate folders.
 QString helpPathFor(const QString& programPath, const QString& extension);
 QString helpWarningText(const QString& helpPath);
+// The path label's tooltip after a load: description, tag form, conversion.
+QString tagDetailsText(const LoadDetails& details);
+// True for a file name ending in .icc or .icm, in any letter case.
+bool isProfileFileName(const QString& path);
 
 // The program's only window: the profile's path, its calibration table with
 // gammas, the three gammas at index 128, and the four buttons.
@@ -44,6 +49,7 @@ public:
     bool helpAvailable() const { return helpAvailable_; }
     const LayoutMetrics& metrics() const { return metrics_; }
     const LoadDetails& loadDetails() const { return details_; }
+    CurvesWindow* curvesWindow() const { return curves_; }
     const DialogUnits& dialogUnits() const { return units_; }
 
     // The dialog's font: MS Sans Serif 9 pt where installed, else the
@@ -57,6 +63,7 @@ public slots:
     void onSelectProfile();
     void onExport();
     void onHelp();
+    void onCurves();
 
 signals:
     // After each successful load, with the table already refreshed.
@@ -64,6 +71,9 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void buildFromTemplate();
@@ -80,6 +90,8 @@ private:
     CLabel* pathLabel_ = nullptr;
     CLabel* readouts_[3] = {};
     QPushButton* helpButton_ = nullptr;
+    CurvesWindow* curves_ = nullptr;
+    bool everLoaded_ = false;
     DialogUnits units_{};
     LayoutMetrics metrics_{};
     QString profilePath_;

@@ -111,14 +111,14 @@ private slots:
         QCOMPARE(dialog.findChild<QGroupBox*>()->title(), QStringLiteral("Gamma [128]"));
     }
 
-    void tabCyclesThroughTheFourButtons()
+    void tabCyclesThroughThePushButtons()
     {
         FakePlatform platform;
         CRampoloDlg dialog(platform);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowActive(&dialog));
         QCOMPARE(dialog.focusWidget(), control(dialog, IdSelectProfile));
-        const int expected[] = {IdExport, IdHelp, IdCancel, IdSelectProfile, IdExport};
+        const int expected[] = {IdExport, IdHelp, IdCurves, IdCancel, IdSelectProfile, IdExport};
         for (int id : expected) {
             QTest::keyClick(dialog.focusWidget(), Qt::Key_Tab);
             QCOMPARE(dialog.focusWidget()->property("controlId").toInt(), id);

@@ -1,0 +1,276 @@
+#include <QDragEnterEvent>
+#include <QLabel>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTableView>
+#include <QtTest>
+
+#include "curves_window.h"
+#include "fake_platform.h"
+#include "icc_builder.h"
+#include "main_dialog.h"
+#include "plot_mapping.h"
+
+using namespace rampolo;
+using namespace rampolo::testing;
+
+namespace {
+
+QString q(const std::filesystem::path& p) { return QString::fromStdString(p.string()); }
+
+template <typename T = QWidget>
+T* control(QWidget& dialog, int id)
+{
+    return dialog.findChild<T*>(QStringLiteral("control%1").arg(id));
+}
+
+bool hasColour(const QImage& image, const QColor& colour)
+{
+    for (int y = 0; y < image.height(); y += 1)
+        for (int x = 0; x < image.width(); x += 1)
+            if (image.pixelColor(x, y) == colour)
+                return true;
+    return false;
+}
+
+QMimeData* urls(const QStringList& paths)
+{
+    auto* mime = new QMimeData;
+    QList<QUrl> list;
+    for (const QString& p : paths)
+        list << QUrl::fromLocalFile(p);
+    mime->setUrls(list);
+    return mime;
+}
+
+// Sends a drag-enter and, when it is accepted, the drop; returns whether accepted.
+bool dragAndDrop(QWidget& target, const QStringList& paths)
+{
+    std::unique_ptr<QMimeData> mime(urls(paths));
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&target, &enter);
+    if (!enter.isAccepted())
+        return false;
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&target, &drop);
+    return drop.isAccepted();
+}
+
+} // namespace
+
+class TestCurves : public QObject {
+    Q_OBJECT
+
+    TempDir* dir = nullptr;
+    std::filesystem::path linear, eightBit, formula, adobe, noTag;
+
+private slots:
+    void initTestCase()
+    {
+        dir = new TempDir;
+        linear = *dir / "Display 1.icc";
+        writeFile(linear, profileWithVcgt(linearVcgt()));
+        std::vector<std::uint32_t> data;
+        for (int k = 0; k < 3 * 256; ++k)
+            data.push_back(static_cast<std::uint32_t>(k % 256));
+        eightBit = *dir / "eight.ICM";
+        writeFile(eightBit, profileWithVcgt(vcgtTable(3, 256, 1, data)));
+        formula = *dir / "formula.icc";
+        writeFile(formula, profileWithVcgt(vcgtFormula({2.5, 0, 1, 1, 0.25, 0.75, 1, 0, 1})));
+        Bytes quirk = linearVcgt();
+        quirk[17] = 1;
+        quirk.resize(1584);
+        adobe = *dir / "adobe.icm";
+        writeFile(adobe, profileWithVcgt(quirk));
+        noTag = *dir / "notag.icc";
+        writeFile(noTag, makeProfile({}));
+    }
+    void cleanupTestCase() { delete dir; }
+
+    void mappingRoundTrips_data()
+    {
+        QTest::addColumn<double>("x");
+        QTest::addColumn<double>("y");
+        QTest::addColumn<double>("px");
+        QTest::addColumn<double>("py");
+        // Area 510 x 200 at (50, 10): x 0..255 -> 50..560, y 0..65535 -> 210..10.
+        QTest::newRow("origin") << 0.0 << 0.0 << 50.0 << 210.0;
+        QTest::newRow("top right") << 255.0 << 65535.0 << 560.0 << 10.0;
+        QTest::newRow("middle") << 127.5 << 32767.5 << 305.0 << 110.0;
+        QTest::newRow("index 1") << 1.0 << 0.0 << 52.0 << 210.0;
+    }
+    void mappingRoundTrips()
+    {
+        QFETCH(double, x);
+        QFETCH(double, y);
+        QFETCH(double, px);
+        QFETCH(double, py);
+        PlotMapping m{QRectF(50, 10, 510, 200), 0, 255, 0, 65535};
+        QCOMPARE(m.xToPixel(x), px);
+        QCOMPARE(m.yToPixel(y), py);
+        QCOMPARE(m.xFromPixel(px), x);
+        QCOMPARE(m.yFromPixel(py), y);
+        QCOMPARE(m.indexAt(px), static_cast<int>(std::round(x)));
+    }
+
+    void indexIsClampedAndAxisRangeFitsTheData()
+    {
+        PlotMapping m{QRectF(50, 10, 510, 200), 0, 255, 0, 65535};
+        QCOMPARE(m.indexAt(0), 0);
+        QCOMPARE(m.indexAt(900), 255);
+        const AxisRange r = AxisRange::around(1.93, 2.47);
+        QVERIFY(r.min <= 1.93 && r.max >= 2.47);
+        QVERIFY(r.max - r.min < 1.0);
+        QCOMPARE(r.step, 0.2);
+        const AxisRange flat = AxisRange::around(2.2, 2.2);
+        QVERIFY(flat.min < 2.2 && flat.max > 2.2);
+    }
+
+    void windowFollowsLoads()
+    {
+        FakePlatform platform;
+        platform.openAnswers = {q(linear), q(noTag), q(formula)};
+        CRampoloDlg dialog(platform);
+        QTest::mouseClick(control(dialog, IdCurves), Qt::LeftButton);
+        CurvesWindow* window = dialog.curvesWindow();
+        QVERIFY(window && window->isVisible());
+        QVERIFY(!window->valuesPlot()->loaded());
+        QVERIFY(!hasColour(window->valuesPlot()->grab().toImage(), QColor(250, 20, 20)));
+
+        QTest::mouseClick(control(dialog, IdSelectProfile), Qt::LeftButton);
+        QVERIFY(window->valuesPlot()->loaded());
+        QVERIFY(window->windowTitle().endsWith(QStringLiteral("Display 1")));
+        QVERIFY(hasColour(window->valuesPlot()->grab().toImage(), QColor(250, 20, 20)));
+        QCOMPARE(window->valuesPlot()->hoverText(128),
+                 QStringLiteral("Index 128\nRed 32896  gamma 2.20\nGreen 32896  gamma 2.20\nBlue 32896  gamma 2.20"));
+
+        // A failed load leaves the window on the table still shown.
+        QTest::mouseClick(control(dialog, IdSelectProfile), Qt::LeftButton);
+        QVERIFY(window->windowTitle().endsWith(QStringLiteral("Display 1")));
+        QTest::mouseClick(control(dialog, IdSelectProfile), Qt::LeftButton);
+        QVERIFY(window->windowTitle().endsWith(QStringLiteral("formula")));
+        QCOMPARE(window->valuesPlot()->hoverText(255).section('\n', 2, 2), QStringLiteral("Green 49151  gamma ---"));
+    }
+
+    void windowOpenedAfterALoadShowsIt()
+    {
+        FakePlatform platform;
+        platform.openAnswers = {q(linear)};
+        CRampoloDlg dialog(platform);
+        QTest::mouseClick(control(dialog, IdSelectProfile), Qt::LeftButton);
+        QTest::mouseClick(control(dialog, IdCurves), Qt::LeftButton);
+        QVERIFY(dialog.curvesWindow()->gammaPlot()->loaded());
+    }
+
+    void gammaAxisLeavesOutEntriesWithoutGamma()
+    {
+        FakePlatform platform;
+        platform.openAnswers = {q(formula)};
+        CRampoloDlg dialog(platform);
+        QTest::mouseClick(control(dialog, IdSelectProfile), Qt::LeftButton);
+        QTest::mouseClick(control(dialog, IdCurves), Qt::LeftButton);
+        const PlotMapping m = dialog.curvesWindow()->gammaPlot()->mapping();
+        double lo = 1e9, hi = -1e9;
+        for (int c = 0; c < 3; ++c)
+            for (int i = 0; i < 256; ++i)
+                if (dialog.table().gamma(c, i) > 0) {
+                    lo = std::min(lo, dialog.table().gamma(c, i));
+                    hi = std::max(hi, dialog.table().gamma(c, i));
+                }
+        QVERIFY(m.yMin <= lo && m.yMax >= hi);
+        QVERIFY(m.yMin > -100); // not the lowest value of entries without a gamma
+    }
+
+    void saveImageWritesAPng()
+    {
+        FakePlatform platform;
+        TempDir out;
+        platform.documents = q(out.path());
+        platform.openAnswers = {q(linear)};
+        platform.saveAnswers = {q(out / "curves.png")};
+        CRampoloDlg dialog(platform);
+        QTest::mouseClick(control(dialog, IdSelectProfile), Qt::LeftButton);
+        QTest::mouseClick(control(dialog, IdCurves), Qt::LeftButton);
+        auto* save = dialog.curvesWindow()->findChild<QPushButton*>(QStringLiteral("saveImage"));
+        QVERIFY(save->isEnabled());
+        QTest::mouseClick(save, Qt::LeftButton);
+        QCOMPARE(platform.saveRequests.last().initialName, QStringLiteral("VCGT_curves_Display 1"));
+        QImage image(q(out / "curves.png"));
+        QVERIFY(!image.isNull());
+        QVERIFY(hasColour(image, QColor(36, 160, 255)));
+    }
+
+    void dropLoadsLikeSelectProfile()
+    {
+        FakePlatform platform;
+        CRampoloDlg dialog(platform);
+        QVERIFY(dialog.acceptDrops());
+        QVERIFY(dragAndDrop(dialog, {q(eightBit)}));
+        QCOMPARE(control<QLabel>(dialog, IdPathLabel)->text(), q(eightBit));
+        QCOMPARE(control<QTableView>(dialog, IdTableView)->model()->rowCount(), 256);
+        QCOMPARE(dialog.table().value(0, 1), 257);
+        QCOMPARE(dialog.profileTitle(), QStringLiteral("eight"));
+
+        // A dropped profile without the tag: the same message as choosing it.
+        QVERIFY(dragAndDrop(dialog, {q(noTag)}));
+        QCOMPARE(platform.messages.size(), 1);
+        QCOMPARE(platform.messages[0].caption, QStringLiteral("Profile VCGT Tag Error"));
+        QCOMPARE(dialog.table().value(0, 1), 257);
+    }
+
+    void dropRefusesAnythingElse_data()
+    {
+        QTest::addColumn<QStringList>("paths");
+        QTest::newRow("text file") << QStringList{"/tmp/notes.txt"};
+        QTest::newRow("two profiles") << QStringList{"/tmp/a.icc", "/tmp/b.icc"};
+        QTest::newRow("profile-like name") << QStringList{"/tmp/a.icc.bak"};
+    }
+    void dropRefusesAnythingElse()
+    {
+        QFETCH(QStringList, paths);
+        FakePlatform platform;
+        CRampoloDlg dialog(platform);
+        QVERIFY(!dragAndDrop(dialog, paths));
+        QVERIFY(platform.messages.isEmpty());
+        QCOMPARE(control<QLabel>(dialog, IdPathLabel)->text(), QString());
+    }
+
+    void tooltipDescribesTheTag_data()
+    {
+        QTest::addColumn<QString>("which");
+        QTest::addColumn<QString>("tooltip");
+        QTest::newRow("standard") << "linear"
+                                  << "Description: Test display\nCalibration: table, 3 channels, 256 entries, 2 bytes per entry"
+                                     "\nShown as stored (3 x 256 entries of 16 bits)";
+        QTest::newRow("8-bit") << "eightBit"
+                               << "Description: Test display\nCalibration: table, 3 channels, 256 entries, 1 byte per entry"
+                                  "\nConverted to 3 x 256 entries of 16 bits";
+        QTest::newRow("formula") << "formula"
+                                 << "Description: Test display\nCalibration: formula"
+                                    "\n  red: gamma 2.5000, min 0.0000, max 1.0000"
+                                    "\n  green: gamma 1.0000, min 0.2500, max 0.7500"
+                                    "\n  blue: gamma 1.0000, min 0.0000, max 1.0000"
+                                    "\nConverted to 3 x 256 entries of 16 bits";
+        QTest::newRow("adobe") << "adobe"
+                               << "Description: Test display\nCalibration: table, 3 channels, 256 entries, 1 byte per entry"
+                                  " (declared; the data is 16-bit, as Adobe's old gamma tool wrote it)"
+                                  "\nShown as stored (3 x 256 entries of 16 bits)";
+    }
+    void tooltipDescribesTheTag()
+    {
+        QFETCH(QString, which);
+        QFETCH(QString, tooltip);
+        const std::map<QString, std::filesystem::path> files = {
+            {"linear", linear}, {"eightBit", eightBit}, {"formula", formula}, {"adobe", adobe}};
+        FakePlatform platform;
+        platform.openAnswers = {q(files.at(which)), q(noTag)};
+        CRampoloDlg dialog(platform);
+        QTest::mouseClick(control(dialog, IdSelectProfile), Qt::LeftButton);
+        QCOMPARE(control<QLabel>(dialog, IdPathLabel)->toolTip(), tooltip);
+        QTest::mouseClick(control(dialog, IdSelectProfile), Qt::LeftButton);
+        QCOMPARE(control<QLabel>(dialog, IdPathLabel)->toolTip(), QString());
+    }
+};
+
+QTEST_MAIN(TestCurves)
+#include "curves_test.moc"

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QWidget>
+
+#include "plot_mapping.h"
+#include "vcgt_table.h"
+
+class QPushButton;
+class QTabWidget;
+
+namespace rampolo {
+
+class Platform;
+
+// One plot: the three calibration curves (values) or the effective gammas.
+class CurvePlot : public QWidget {
+    Q_OBJECT
+public:
+    enum class Kind { Values, Gammas };
+    CurvePlot(Kind kind, const VcgtTable& table, QWidget* parent = nullptr);
+
+    void setLoaded(bool loaded);
+    bool loaded() const { return loaded_; }
+    // The mapping for the widget's current size.
+    PlotMapping mapping() const;
+    // What hovering over a table index shows.
+    QString hoverText(int index) const;
+
+    QSize sizeHint() const override { return {640, 480}; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    Kind kind_;
+    const VcgtTable& table_;
+    bool loaded_ = false;
+    int hover_ = -1;
+};
+
+// A window beside the dialog that plots the loaded profile's curves and,
+// on a second tab, the gamma of each entry.
+class CurvesWindow : public QWidget {
+    Q_OBJECT
+public:
+    CurvesWindow(const VcgtTable& table, Platform& platform, QWidget* parent = nullptr);
+
+    // Follows a successful load; `title` names the profile in the caption.
+    void showProfile(const QString& title);
+    CurvePlot* valuesPlot() const { return values_; }
+    CurvePlot* gammaPlot() const { return gammas_; }
+
+public slots:
+    void saveImage();
+
+private:
+    Platform& platform_;
+    QTabWidget* tabs_ = nullptr;
+    CurvePlot* values_ = nullptr;
+    CurvePlot* gammas_ = nullptr;
+    QPushButton* save_ = nullptr;
+};
+
+} // namespace rampolo
