@@ -109,6 +109,9 @@ void CurvePlot::paintEvent(QPaintEvent*)
         p.drawText(QRectF(0, m.yToPixel(y) - fm.height() / 2.0, kLeft - 6, fm.height()), Qt::AlignRight | Qt::AlignVCenter,
                    kind_ == Kind::Values ? QString::number(static_cast<int>(std::min(y, 65535.0)))
                                          : QString::number(y, 'f', yAxis.step < 0.1 ? 2 : 1));
+    if (kind_ == Kind::Values)
+        p.drawText(QRectF(0, m.yToPixel(65535) - fm.height() / 2.0, kLeft - 6, fm.height()),
+                   Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("65535"));
     p.drawText(QRectF(m.area.left(), height() - fm.height() - 2, m.area.width(), fm.height()), Qt::AlignHCenter,
                QStringLiteral("Input (index)"));
     p.drawRect(m.area);
