@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "profile_loading.h"
+#include "curves_window.h"
 #include "main_dialog.h"
 #include "quiet_platform.h"
 
@@ -52,6 +53,42 @@ void BM_SelectProfile(benchmark::State& state)
         dialog.onSelectProfile();
 }
 BENCHMARK(BM_SelectProfile);
+
+// Opening the curves window on a loaded table and painting its plot.
+void BM_CurvesOpenAndPaint(benchmark::State& state)
+{
+    VcgtTable table;
+    Quiet quiet;
+    load(kProfile, table, quiet);
+    QuietPlatform platform;
+    QImage target(640, 480, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        CurvesWindow window(table, platform);
+        window.showProfile(QStringLiteral("Bluish"));
+        window.valuesPlot()->resize(640, 480);
+        window.valuesPlot()->render(&target);
+        benchmark::DoNotOptimize(target.constBits());
+    }
+}
+BENCHMARK(BM_CurvesOpenAndPaint);
+
+// Painting the plot alone, the cost of every repaint after the first.
+void BM_CurvesPaint(benchmark::State& state)
+{
+    VcgtTable table;
+    Quiet quiet;
+    load(kProfile, table, quiet);
+    QuietPlatform platform;
+    CurvesWindow window(table, platform);
+    window.showProfile(QStringLiteral("Bluish"));
+    window.valuesPlot()->resize(640, 480);
+    QImage target(640, 480, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        window.valuesPlot()->render(&target);
+        benchmark::DoNotOptimize(target.constBits());
+    }
+}
+BENCHMARK(BM_CurvesPaint);
 
 } // namespace
 

@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   argyll colord-data
   clang-14 libclang-rt-14-dev
+  desktop-file-utils appstream dpkg-dev
   locales
 )
 missing=()

@@ -13,7 +13,7 @@ CRampoloApp::CRampoloApp(int& argc, char** argv) : QApplication(argc, argv)
     setApplicationName(QStringLiteral("Rampolo"));
     setApplicationDisplayName(QStringLiteral("Rampolo"));
     setApplicationVersion(QString::fromLatin1(kVersion));
-    setDesktopFileName(QStringLiteral("rampolo"));
+    setDesktopFileName(QStringLiteral("io.rampolo.Rampolo"));
     QIcon icon;
     for (const char* size : {"16", "32", "128"})
         icon.addFile(QStringLiteral(":/rampolo/icon%1.png").arg(QLatin1String(size)));

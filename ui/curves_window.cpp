@@ -5,7 +5,6 @@
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -123,25 +122,25 @@ void CurvePlot::paintEvent(QPaintEvent*)
 
     p.save();
     p.setClipRect(m.area.adjusted(-2, -2, 2, 2));
+    // Polylines with a cosmetic pen skip the general stroker.
+    QPolygonF run;
+    run.reserve(VcgtTable::kEntries);
     for (int c = 0; c < 3; ++c) {
-        QPainterPath path;
-        bool open = false;
+        QPen pen(kChannelColours[c], 2);
+        pen.setCosmetic(true);
+        p.setPen(pen);
+        run.clear();
         for (int i = 0; i < VcgtTable::kEntries; ++i) {
             const double y = kind_ == Kind::Values ? table_.value(c, i) : table_.gamma(c, i);
             if (kind_ == Kind::Gammas && y <= 0) {
-                open = false; // no gamma here: the line breaks
+                // No gamma here: the line breaks.
+                p.drawPolyline(run);
+                run.clear();
                 continue;
             }
-            const QPointF pt = m.toPixel(i, y);
-            if (open)
-                path.lineTo(pt);
-            else
-                path.moveTo(pt);
-            open = true;
+            run << m.toPixel(i, y);
         }
-        p.setPen(QPen(kChannelColours[c], 1.6));
-        p.setBrush(Qt::NoBrush);
-        p.drawPath(path);
+        p.drawPolyline(run);
     }
     p.restore();
 

@@ -1,0 +1,46 @@
+# Installs the build into a temporary prefix and checks every file and the
+# desktop metadata. Run with -DBUILD=... -DPREFIX=...
+file(REMOVE_RECURSE ${PREFIX})
+execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${PREFIX} RESULT_VARIABLE rc OUTPUT_QUIET)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "cmake --install failed")
+endif()
+include(GNUInstallDirs)
+set(expected
+  bin/rampolo-cli
+  ${CMAKE_INSTALL_LIBDIR}/rampolo/rampolo
+  ${CMAKE_INSTALL_LIBDIR}/rampolo/rampolo.html
+  share/applications/io.rampolo.Rampolo.desktop
+  share/metainfo/io.rampolo.Rampolo.metainfo.xml
+  share/icons/hicolor/scalable/apps/io.rampolo.Rampolo.svg)
+foreach(size 16 32 48 64 128 256)
+  list(APPEND expected share/icons/hicolor/${size}x${size}/apps/io.rampolo.Rampolo.png)
+endforeach()
+foreach(f ${expected})
+  if(NOT EXISTS ${PREFIX}/${f})
+    message(FATAL_ERROR "missing after install: ${f}")
+  endif()
+endforeach()
+if(NOT IS_SYMLINK ${PREFIX}/bin/rampolo)
+  message(FATAL_ERROR "bin/rampolo is not a symbolic link")
+endif()
+file(REAL_PATH ${PREFIX}/bin/rampolo target)
+file(REAL_PATH ${PREFIX}/${CMAKE_INSTALL_LIBDIR}/rampolo/rampolo program)
+if(NOT target STREQUAL program)
+  message(FATAL_ERROR "bin/rampolo points to ${target}")
+endif()
+execute_process(COMMAND desktop-file-validate ${PREFIX}/share/applications/io.rampolo.Rampolo.desktop
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+if(NOT rc EQUAL 0 OR NOT out STREQUAL "")
+  message(FATAL_ERROR "desktop-file-validate: ${out}")
+endif()
+execute_process(COMMAND appstreamcli validate --no-net ${PREFIX}/share/metainfo/io.rampolo.Rampolo.metainfo.xml
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "appstreamcli validate: ${out}")
+endif()
+execute_process(COMMAND ${PREFIX}/bin/rampolo-cli --version OUTPUT_VARIABLE version)
+if(NOT version STREQUAL "rampolo-cli 1.2.0.0\n")
+  message(FATAL_ERROR "installed rampolo-cli says: ${version}")
+endif()
+file(REMOVE_RECURSE ${PREFIX})
