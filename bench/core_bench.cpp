@@ -15,15 +15,10 @@ namespace {
 
 const char* kProfile = RAMPOLO_SOURCE_DIR "/res/samples/Bluish.icc";
 
-class Quiet : public MessageSink {
-public:
-    void show(MessageKind, std::string_view, std::string_view) override {}
-};
-
 VcgtTable loadedTable()
 {
     VcgtTable t;
-    Quiet quiet;
+    SilentSink quiet;
     load(kProfile, t, quiet);
     return t;
 }
@@ -73,7 +68,7 @@ BENCHMARK(BM_CsvText);
 void BM_Load(benchmark::State& state)
 {
     VcgtTable t;
-    Quiet quiet;
+    SilentSink quiet;
     for (auto _ : state)
         benchmark::DoNotOptimize(load(kProfile, t, quiet));
 }
@@ -83,7 +78,7 @@ BENCHMARK(BM_Load);
 void BM_LoadEvaluateCsv(benchmark::State& state)
 {
     VcgtTable t;
-    Quiet quiet;
+    SilentSink quiet;
     for (auto _ : state) {
         load(kProfile, t, quiet);
         benchmark::DoNotOptimize(exportBytes(t));

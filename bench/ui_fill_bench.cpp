@@ -13,15 +13,10 @@ namespace {
 
 const char* kProfile = RAMPOLO_SOURCE_DIR "/res/samples/Bluish.icc";
 
-class Quiet : public MessageSink {
-public:
-    void show(MessageKind, std::string_view, std::string_view) override {}
-};
-
 void BM_Load(benchmark::State& state)
 {
     VcgtTable table;
-    Quiet quiet;
+    SilentSink quiet;
     for (auto _ : state)
         benchmark::DoNotOptimize(load(kProfile, table, quiet));
 }
@@ -58,7 +53,7 @@ BENCHMARK(BM_SelectProfile);
 void BM_CurvesOpenAndPaint(benchmark::State& state)
 {
     VcgtTable table;
-    Quiet quiet;
+    SilentSink quiet;
     load(kProfile, table, quiet);
     QuietPlatform platform;
     QImage target(640, 480, QImage::Format_ARGB32_Premultiplied);
@@ -76,7 +71,7 @@ BENCHMARK(BM_CurvesOpenAndPaint);
 void BM_CurvesPaint(benchmark::State& state)
 {
     VcgtTable table;
-    Quiet quiet;
+    SilentSink quiet;
     load(kProfile, table, quiet);
     QuietPlatform platform;
     CurvesWindow window(table, platform);

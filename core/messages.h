@@ -14,4 +14,10 @@ public:
     virtual void show(MessageKind kind, std::string_view text, std::string_view caption) = 0;
 };
 
+// For callers that judge by the outcome alone.
+class SilentSink : public MessageSink {
+public:
+    void show(MessageKind, std::string_view, std::string_view) override {}
+};
+
 } // namespace rampolo

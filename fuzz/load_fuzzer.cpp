@@ -7,19 +7,10 @@
 #include "csv_export.h"
 #include "profile_loading.h"
 
-namespace {
-
-class Quiet : public rampolo::MessageSink {
-public:
-    void show(rampolo::MessageKind, std::string_view, std::string_view) override {}
-};
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     rampolo::VcgtTable table;
-    Quiet quiet;
+    rampolo::SilentSink quiet;
     rampolo::LoadDetails details;
     if (rampolo::loadFromMemory(std::span(data, size), table, quiet, &details) == rampolo::LoadOutcome::Loaded) {
         for (int row = 0; row < rampolo::VcgtTable::kEntries; ++row)

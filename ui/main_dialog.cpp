@@ -140,24 +140,24 @@ void CRampoloDlg::buildFromTemplate()
     setFixedSize(units_.x(kMainDialog.width), units_.y(kMainDialog.height));
 
     QWidget* previousTabStop = nullptr;
-    for (const ControlSpec& spec : kMainDialogControls) {
+    for (const ControlSpec& control : kMainDialogControls) {
         QWidget* widget = nullptr;
-        const QString text = QString::fromLatin1(spec.text);
-        switch (spec.kind) {
+        const QString text = QString::fromLatin1(control.text);
+        switch (control.kind) {
         case ControlKind::PushButton: {
             auto* button = new QPushButton(text, this);
             button->setAutoDefault(false);
             button->setDefault(false);
-            if (spec.id == IdSelectProfile)
+            if (control.id == IdSelectProfile)
                 connect(button, &QPushButton::clicked, this, &CRampoloDlg::onSelectProfile);
-            else if (spec.id == IdExport)
+            else if (control.id == IdExport)
                 connect(button, &QPushButton::clicked, this, &CRampoloDlg::onExport);
-            else if (spec.id == IdHelp) {
+            else if (control.id == IdHelp) {
                 connect(button, &QPushButton::clicked, this, &CRampoloDlg::onHelp);
                 helpButton_ = button;
-            } else if (spec.id == IdCurves) {
+            } else if (control.id == IdCurves) {
                 connect(button, &QPushButton::clicked, this, &CRampoloDlg::onCurves);
-            } else if (spec.id == IdCancel)
+            } else if (control.id == IdCancel)
                 connect(button, &QPushButton::clicked, this, &QDialog::reject);
             widget = button;
             break;
@@ -184,24 +184,24 @@ void CRampoloDlg::buildFromTemplate()
         }
         case ControlKind::StaticText: {
             QLabel* label = nullptr;
-            if (spec.id == IdNone) {
+            if (control.id == IdNone) {
                 label = new QLabel(text, this);
             } else {
                 auto* coloured = new CLabel(this);
                 coloured->setText(text);
-                if (spec.id == IdPathLabel)
+                if (control.id == IdPathLabel)
                     pathLabel_ = coloured;
                 else
-                    readouts_[spec.id - IdRedReadout] = coloured;
+                    readouts_[control.id - IdRedReadout] = coloured;
                 label = coloured;
             }
             Qt::Alignment align = Qt::AlignLeft | Qt::AlignTop;
-            if (spec.style & AlignCenter)
+            if (control.style & AlignCenter)
                 align = Qt::AlignCenter;
-            else if (spec.style & CenterVertically)
+            else if (control.style & CenterVertically)
                 align = Qt::AlignLeft | Qt::AlignVCenter;
             label->setAlignment(align);
-            if (spec.style & SunkenEdge) {
+            if (control.style & SunkenEdge) {
                 label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
                 label->setLineWidth(1);
             }
@@ -216,16 +216,16 @@ void CRampoloDlg::buildFromTemplate()
             widget->lower();
             break;
         }
-        widget->setGeometry(units_.x(spec.x), units_.y(spec.y), units_.x(spec.width), units_.y(spec.height));
-        widget->setProperty("controlId", spec.id);
-        if (spec.id != IdNone)
-            widget->setObjectName(QStringLiteral("control%1").arg(spec.id));
-        if (spec.style & TabStop) {
+        widget->setGeometry(units_.x(control.x), units_.y(control.y), units_.x(control.width), units_.y(control.height));
+        widget->setProperty("controlId", control.id);
+        if (control.id != IdNone)
+            widget->setObjectName(QStringLiteral("control%1").arg(control.id));
+        if (control.style & TabStop) {
             widget->setFocusPolicy(Qt::StrongFocus);
             if (previousTabStop)
                 setTabOrder(previousTabStop, widget);
             previousTabStop = widget;
-        } else if (spec.kind == ControlKind::PushButton) {
+        } else if (control.kind == ControlKind::PushButton) {
             widget->setFocusPolicy(Qt::NoFocus);
         }
     }

@@ -13,15 +13,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-VcgtTable linearTable()
-{
-    VcgtTable t;
-    const Bytes e = linearVcgt();
-    std::copy(e.begin() + 18, e.end(), t.buffer().begin());
-    t.decode();
-    t.evaluate();
-    return t;
-}
+VcgtTable linearTable() { return tableOf(linearVcgt()); }
 
 // Back from the file's bytes to text; fails the test on a non-ASCII unit.
 std::string asText(const std::string& bytes)

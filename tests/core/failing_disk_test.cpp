@@ -37,15 +37,7 @@ private:
     std::string error_;
 };
 
-VcgtTable linearTable()
-{
-    VcgtTable t;
-    const Bytes e = linearVcgt();
-    std::copy(e.begin() + 18, e.end(), t.buffer().begin());
-    t.decode();
-    t.evaluate();
-    return t;
-}
+VcgtTable linearTable() { return tableOf(linearVcgt()); }
 
 std::size_t entries(const fs::path& dir)
 {

@@ -23,7 +23,11 @@ void putBe32(Bytes& b, std::uint32_t v)
 
 namespace {
 
-void putSig(Bytes& b, const char* s) { b.insert(b.end(), s, s + 4); }
+void putSig(Bytes& b, const char* s)
+{
+    for (int k = 0; k < 4; ++k)
+        b.push_back(static_cast<std::uint8_t>(s[k]));
+}
 
 void setBe32(Bytes& b, std::size_t at, std::uint32_t v)
 {
@@ -54,6 +58,15 @@ Bytes vcgtTable(int channels, int entries, int entrySize, const std::vector<std:
 Bytes linearVcgt()
 {
     return standardVcgt([](int, int i) { return static_cast<std::uint32_t>(i * 257); });
+}
+
+VcgtTable tableOf(const Bytes& standardElement)
+{
+    VcgtTable t;
+    std::copy(standardElement.begin() + 18, standardElement.begin() + 18 + VcgtTable::kBufferSize, t.buffer().begin());
+    t.decode();
+    t.evaluate();
+    return t;
 }
 
 Bytes vcgtFormula(const double (&numbers)[9])

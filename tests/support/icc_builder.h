@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "vcgt_table.h"
+
 namespace rampolo::testing {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -25,6 +27,8 @@ Bytes standardVcgt(F f)
     return vcgtTable(3, 256, 2, data);
 }
 Bytes linearVcgt();
+// A table holding a standard element's values, decoded and evaluated.
+VcgtTable tableOf(const Bytes& standardElement);
 Bytes vcgtFormula(const double (&numbers)[9]);
 
 struct Tag {

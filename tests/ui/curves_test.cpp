@@ -6,6 +6,7 @@
 #include <QtTest>
 
 #include "curves_window.h"
+#include "dialog_helpers.h"
 #include "fake_platform.h"
 #include "icc_builder.h"
 #include "main_dialog.h"
@@ -16,13 +17,6 @@ using namespace rampolo::testing;
 
 namespace {
 
-QString q(const std::filesystem::path& p) { return QString::fromStdString(p.string()); }
-
-template <typename T = QWidget>
-T* control(QWidget& dialog, int id)
-{
-    return dialog.findChild<T*>(QStringLiteral("control%1").arg(id));
-}
 
 bool hasColour(const QImage& image, const QColor& colour)
 {

@@ -8,6 +8,7 @@
 
 #include "cli.h"
 #include "csv_export.h"
+#include "dialog_helpers.h"
 #include "fake_platform.h"
 #include "icc_builder.h"
 #include "label.h"
@@ -19,13 +20,6 @@ using namespace rampolo::testing;
 
 namespace {
 
-QString q(const std::filesystem::path& p) { return QString::fromStdString(p.string()); }
-
-template <typename T = QWidget>
-T* control(QWidget& dialog, int id)
-{
-    return dialog.findChild<T*>(QStringLiteral("control%1").arg(id));
-}
 
 QStringList headings(QTableView* view)
 {
