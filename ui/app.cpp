@@ -13,6 +13,8 @@ CRampoloApp::CRampoloApp(int& argc, char** argv) : QApplication(argc, argv)
     setApplicationName(QStringLiteral("Rampolo"));
     setApplicationDisplayName(QStringLiteral("Rampolo"));
     setApplicationVersion(QString::fromLatin1(kVersion));
+    // The version record's description; the desktop entry carries it too.
+    setProperty("applicationDescription", QString::fromLatin1(kDescription));
     setDesktopFileName(QStringLiteral("io.rampolo.Rampolo"));
     QIcon icon;
     for (const char* size : {"16", "32", "128"})

@@ -11,14 +11,19 @@ using namespace rampolo;
 int main(int argc, char** argv)
 {
     CRampoloApp app(argc, argv);
-    int failures = 0;
+    int failures = 0, checks = 0;
     auto check = [&](bool ok, const char* what) {
+        ++checks;
         std::printf("%s: %s\n", ok ? "PASS" : "FAIL", what);
         failures += ok ? 0 : 1;
     };
 
     check(app.applicationVersion() == "1.2.0.0", "version 1.2.0.0");
     check(!app.windowIcon().isNull(), "window icon set");
+    check(app.applicationName() == "Rampolo" &&
+              app.property("applicationDescription").toString() ==
+                  "Extract and display the VCGT values of an ICC/ICM profile file",
+          "name and description");
 
     testing::FakePlatform old;
     old.versionSupported = false;
@@ -36,6 +41,6 @@ int main(int argc, char** argv)
     check(app.run(current) == 0, "the run ends when the dialog closes");
     check(current.messages.isEmpty(), "no message on a supported system");
 
-    std::printf("%d passed, %d failed\n", 6 - failures, failures);
+    std::printf("%d passed, %d failed\n", checks - failures, failures);
     return failures == 0 ? 0 : 1;
 }
