@@ -11,7 +11,11 @@ targets=("$@")
 
 build=build-fuzz
 CC=clang-14 CXX=clang++-14 cmake -S fuzz -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" >/dev/null
+if ! cmake --build "$build" >"$build.log" 2>&1; then
+  cat "$build.log" >&2
+  echo "fuzz build failed" >&2
+  exit 1
+fi
 mkdir -p fuzz/out
 "$build/make_seeds" fuzz/out/seeds-load_fuzzer fuzz/out/seeds-element_fuzzer
 # The real profiles beside the project join the load seeds where present.
