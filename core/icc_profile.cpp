@@ -208,6 +208,12 @@ std::size_t IccProfile::readElement(std::uint32_t signature, std::span<std::uint
 
 std::string IccProfile::description() const
 {
+    // LittleCMS reads a text tag whole; a description is a line of text, so
+    // a larger one is not worth reading.
+    constexpr std::size_t kMaxDescriptionElement = 64 * 1024;
+    const std::size_t size = elementSize(0x64657363); // 'desc'
+    if (size == 0 || size > kMaxDescriptionElement)
+        return {};
     const cmsUInt32Number needed = cmsGetProfileInfoASCII(state_->handle, cmsInfoDescription, "en", "US", nullptr, 0);
     if (needed == 0 || needed > 65536)
         return {};

@@ -210,13 +210,25 @@ TEST(HostileInputSize, SparseTwoGigabyteProfileStaysSmall)
     writeFile(path, head);
     fs::resize_file(path, total);
 
+    // The same with a description that claims all the rest of the file.
+    Bytes described = makeProfile({{kVcgtSignature, linearVcgt()}, {0x64657363, descTag("big")}});
+    setBe32(described, 0, total);
+    setBe32(described, kFirstTag + 12 + 8, total - 4096);
+    const fs::path describedPath = dir / "described.icc";
+    writeFile(describedPath, described);
+    fs::resize_file(describedPath, total);
+
     const long before = peakRssKb();
     VcgtTable table;
     RecordingSink sink;
     EXPECT_EQ(load(path, table, sink), LoadOutcome::Loaded);
     EXPECT_EQ(table.value(1, 128), 128 * 257);
+    LoadDetails details;
+    EXPECT_EQ(load(describedPath, table, sink, &details), LoadOutcome::Loaded);
+    EXPECT_EQ(details.description, "");
     std::ostringstream out, err;
     EXPECT_EQ(runCli({"export", path.string(), (dir / "huge.csv").string()}, out, err), 0) << err.str();
+    EXPECT_EQ(runCli({"show", "--json", describedPath.string()}, out, err), 0) << err.str();
     EXPECT_LT(peakRssKb() - before, 64 * 1024) << "peak memory grew by more than 64 MiB";
 }
 
