@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
-#include <vector>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -11,34 +10,43 @@
 #include <fcntl.h>
 #include <random>
 #include <utility>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace rampolo {
 
+namespace {
+
+// The longest record: "\n255" and three times ",0xFFFF,65535," with a gamma
+// of at most 11 characters ("21474836.47").
+constexpr std::size_t kRecordRoom = 4 + 3 * (14 + 11);
+constexpr std::string_view kHeader = kExportHeader;
+
+char* formatRecord(char* p, const VcgtTable& table, int i)
+{
+    *p++ = '\n';
+    p = writeDecimal(p, static_cast<unsigned>(i));
+    for (int c = 0; c < VcgtTable::kChannels; ++c) {
+        const unsigned v = table.value(c, i);
+        std::memcpy(p, ",0x", 3);
+        p = writeHex(p + 3, v);
+        *p++ = ',';
+        p = writeDecimal(p, v);
+        *p++ = ',';
+        p = table.writeGammaText(p, c, i);
+    }
+    return p;
+}
+
+} // namespace
+
 std::string exportText(const VcgtTable& table)
 {
-    // The longest record: "\n255" and three times ",0xFFFF,65535," with a
-    // gamma of at most 11 characters ("21474836.47").
-    constexpr std::size_t kRecordRoom = 4 + 3 * (14 + 11);
-    const std::size_t header = std::string_view(kExportHeader).size();
-    std::string text(header + kRecordRoom * VcgtTable::kEntries, '\0');
-    char* p = std::copy_n(kExportHeader, header, text.data());
-    for (int i = 0; i < VcgtTable::kEntries; ++i) {
-        *p++ = '\n';
-        p = writeDecimal(p, static_cast<unsigned>(i));
-        for (int c = 0; c < VcgtTable::kChannels; ++c) {
-            const unsigned v = table.value(c, i);
-            *p++ = ',';
-            *p++ = '0';
-            *p++ = 'x';
-            p = writeHex(p, v);
-            *p++ = ',';
-            p = writeDecimal(p, v);
-            *p++ = ',';
-            p = table.writeGammaText(p, c, i);
-        }
-    }
+    std::string text(kHeader.size() + kRecordRoom * VcgtTable::kEntries, '\0');
+    char* p = std::copy(kHeader.begin(), kHeader.end(), text.data());
+    for (int i = 0; i < VcgtTable::kEntries; ++i)
+        p = formatRecord(p, table, i);
     text.resize(static_cast<std::size_t>(p - text.data()));
     return text;
 }

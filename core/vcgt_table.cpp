@@ -54,33 +54,6 @@ std::int32_t entryHundredths(double p, double lnX, std::uint16_t value)
 
 } // namespace
 
-char* writeDecimal(char* out, unsigned v)
-{
-    char reversed[10];
-    int n = 0;
-    do {
-        reversed[n++] = static_cast<char>('0' + v % 10);
-        v /= 10;
-    } while (v != 0);
-    while (n > 0)
-        *out++ = reversed[--n];
-    return out;
-}
-
-char* writeHex(char* out, unsigned v)
-{
-    static constexpr char digits[] = "0123456789ABCDEF";
-    char reversed[8];
-    int n = 0;
-    do {
-        reversed[n++] = digits[v & 15];
-        v >>= 4;
-    } while (v != 0);
-    while (n > 0)
-        *out++ = reversed[--n];
-    return out;
-}
-
 char* writeFixed2(char* out, double v)
 {
     // Every gamma is a whole number of hundredths (n / 100.0 for a 32-bit n),
@@ -158,19 +131,6 @@ void VcgtTable::evaluate()
     }
 }
 
-char* VcgtTable::writeGammaText(char* out, int channel, int index) const
-{
-    // gamma <= 0 exactly when its hundredths are.
-    const std::int32_t n = hundredths_[channel][index];
-    if (n <= 0)
-        return std::copy_n("---", 3, out);
-    out = writeDecimal(out, static_cast<unsigned>(n / 100));
-    *out++ = '.';
-    *out++ = static_cast<char>('0' + n % 100 / 10);
-    *out++ = static_cast<char>('0' + n % 10);
-    return out;
-}
-
 std::string VcgtTable::gammaText(double gamma)
 {
     if (gamma <= 0.0)
@@ -191,31 +151,24 @@ std::string VcgtTable::cellText(int row, int column) const
 {
     // "%4u " for the index, "%4X " and "%5u " for the values, the gamma text.
     char buf[24];
-    char* end = buf;
-    int width = 0;
-    if (column == 0) {
-        end = writeDecimal(buf, static_cast<unsigned>(row));
-        width = 4;
-    } else {
-        const int channel = (column - 1) / 3;
-        switch ((column - 1) % 3) {
-        case 0:
-            end = writeHex(buf, value(channel, row));
-            width = 4;
-            break;
-        case 1:
-            end = writeDecimal(buf, value(channel, row));
-            width = 5;
-            break;
-        default:
-            return std::string(buf, writeGammaText(buf, channel, row));
-        }
+    if (column % 3 == 0 && column != 0)
+        return std::string(buf, writeGammaText(buf, (column - 1) / 3, row));
+    unsigned v = static_cast<unsigned>(row);
+    int width = 4;
+    bool hex = false;
+    if (column != 0) {
+        v = value((column - 1) / 3, row);
+        hex = (column - 1) % 3 == 0;
+        width = hex ? 4 : 5;
     }
-    const int len = static_cast<int>(end - buf);
-    std::string text(static_cast<std::size_t>(std::max(width - len, 0)), ' ');
-    text.append(buf, end);
-    text.push_back(' ');
-    return text;
+    char digits[12];
+    char* const end = hex ? writeHex(digits, v) : writeDecimal(digits, v);
+    const int len = static_cast<int>(end - digits);
+    const int pad = std::max(width - len, 0);
+    std::memset(buf, ' ', static_cast<std::size_t>(pad));
+    std::memcpy(buf + pad, digits, static_cast<std::size_t>(len));
+    buf[pad + len] = ' ';
+    return std::string(buf, static_cast<std::size_t>(pad + len + 1));
 }
 
 VcgtTable::RowTexts VcgtTable::cellTexts(int row) const

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "number_format.h"
+
 namespace rampolo {
 
 // The one video-card gamma table on show: the raw tag bytes, the 768 decoded
@@ -41,7 +43,16 @@ public:
     double midpoint(int channel) const { return midpoint_[channel]; }
     // The gamma text of one entry (as gammaText) written into `out`, which
     // needs room for 12 characters; returns the end of what was written.
-    char* writeGammaText(char* out, int channel, int index) const;
+    char* writeGammaText(char* out, int channel, int index) const
+    {
+        // gamma <= 0 exactly when its hundredths are.
+        const std::int32_t n = hundredths_[channel][index];
+        if (n <= 0) {
+            std::memcpy(out, "---", 3);
+            return out + 3;
+        }
+        return writeHundredths(out, static_cast<unsigned>(n));
+    }
 
 private:
     Buffer buffer_{};
@@ -59,11 +70,9 @@ void appendHex(std::string& out, unsigned v);
 // printf "%1.2f" with a full stop whatever the locale.
 void appendFixed2(std::string& out, double v);
 
-// The same into a character buffer; each returns the end of what it wrote.
-// writeFixed2 needs room for kFixed2MaxChars.
+// The same into a character buffer, returning the end of what it wrote;
+// it needs room for kFixed2MaxChars.
 inline constexpr int kFixed2MaxChars = 400;
-char* writeDecimal(char* out, unsigned v);
-char* writeHex(char* out, unsigned v);
 char* writeFixed2(char* out, double v);
 
 } // namespace rampolo
