@@ -306,10 +306,11 @@ int exportMany(const std::filesystem::path& folder, const std::vector<std::strin
                 failures[k].pop_back();
                 continue;
             }
-            taken.insert(name);
             targets[k] = folder / name;
             const ExportResult staged = batch.add(targets[k], exportBytes(table), k);
-            if (!staged)
+            if (staged)
+                taken.insert(name);
+            else
                 failures[k] = profile + ": " + targets[k].string() + ": " + failureLine(staged);
         }
         for (const auto& [k, result] : batch.finish())
