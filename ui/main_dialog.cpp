@@ -109,8 +109,8 @@ bool isProfileFileName(const QString& path)
 QFont CRampoloDlg::dialogFont()
 {
     const QString classic = QStringLiteral("MS Sans Serif");
-    QFont font = QFontDatabase::hasFamily(classic) ? QFont(classic)
-                                                             : QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    QFont font =
+        QFontDatabase::hasFamily(classic) ? QFont(classic) : QFontDatabase::systemFont(QFontDatabase::GeneralFont);
     font.setPointSize(kMainDialog.fontPoints);
     font.setWeight(QFont::Normal);
     return font;
@@ -311,10 +311,10 @@ bool CRampoloDlg::loadProfile(const QString& path)
         return false;
     details_ = std::move(details);
     pathLabel_->setToolTip(tagDetailsText(details_));
-    everLoaded_ = true;
+    shownTitle_ = profileTitle_;
     showTable();
     if (curves_)
-        curves_->showProfile(profileTitle_);
+        curves_->showProfile(shownTitle_);
     emit profileLoaded();
     return true;
 }
@@ -360,8 +360,9 @@ void CRampoloDlg::onCurves()
     if (!curves_) {
         curves_ = new CurvesWindow(table_, platform_, this);
         curves_->setWindowIcon(windowIcon());
-        if (everLoaded_)
-            curves_->showProfile(profileTitle_);
+        // The table may show an earlier profile than the one last chosen.
+        if (model_->columnCount() > 0)
+            curves_->showProfile(shownTitle_);
     }
     curves_->show();
     curves_->raise();

@@ -91,11 +91,11 @@ private:
     CLabel* readouts_[3] = {};
     QPushButton* helpButton_ = nullptr;
     CurvesWindow* curves_ = nullptr;
-    bool everLoaded_ = false;
     DialogUnits units_{};
     LayoutMetrics metrics_{};
     QString profilePath_;
     QString profileTitle_;
+    QString shownTitle_; // the title of the profile whose table is on show
     QString profileFolder_;
     QString documentsFolder_;
     QString helpPath_;

@@ -146,14 +146,17 @@ private slots:
         QCOMPARE(window->valuesPlot()->hoverText(255).section('\n', 2, 2), QStringLiteral("Green 49151  gamma ---"));
     }
 
-    void windowOpenedAfterALoadShowsIt()
+    void windowOpenedAfterALoadShowsTheTableOnShow()
     {
         FakePlatform platform;
-        platform.openAnswers = {q(linear)};
+        platform.openAnswers = {q(linear), q(noTag)};
         CRampoloDlg dialog(platform);
+        QTest::mouseClick(control(dialog, IdSelectProfile), Qt::LeftButton);
         QTest::mouseClick(control(dialog, IdSelectProfile), Qt::LeftButton);
         QTest::mouseClick(control(dialog, IdCurves), Qt::LeftButton);
         QVERIFY(dialog.curvesWindow()->gammaPlot()->loaded());
+        // Named after the profile whose table it plots, not the failed one.
+        QVERIFY(dialog.curvesWindow()->windowTitle().endsWith(QStringLiteral("Display 1")));
     }
 
     void gammaAxisLeavesOutEntriesWithoutGamma()
