@@ -19,7 +19,7 @@ fi
 mkdir -p fuzz/out
 "$build/make_seeds" fuzz/out/seeds-load_fuzzer fuzz/out/seeds-element_fuzzer
 # The real profiles beside the project join the load seeds where present.
-for f in ../shared/profiles/*/*.ic? res/samples/*.icc tests/fixtures/*.icc; do
+for f in ../shared/profiles/*/*.ic? res/samples/*.icc; do
   [ -f "$f" ] && cp "$f" fuzz/out/seeds-load_fuzzer/ 2>/dev/null || true
 done
 
