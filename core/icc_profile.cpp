@@ -1,28 +1,26 @@
 #include "icc_profile.h"
 
+#include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <lcms2.h>
 #include <lcms2_plugin.h>
-#include <algorithm>
-#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace rampolo {
 
 struct IccProfile::State {
     cmsContext context = nullptr;
     cmsHPROFILE handle = nullptr;
-    std::string error;
 
     State()
     {
-        context = cmsCreateContext(nullptr, this);
+        context = cmsCreateContext(nullptr, nullptr);
         if (context)
-            cmsSetLogErrorHandlerTHR(context, &State::logError);
+            cmsSetLogErrorHandlerTHR(context, &State::dropError);
     }
     ~State()
     {
@@ -34,15 +32,9 @@ struct IccProfile::State {
     State(const State&) = delete;
     State& operator=(const State&) = delete;
 
-    static void logError(cmsContext context, cmsUInt32Number, const char* text)
-    {
-        auto* self = static_cast<State*>(cmsGetContextUserData(context));
-        if (self && text) {
-            if (!self->error.empty())
-                self->error += "; ";
-            self->error += text;
-        }
-    }
+    // LittleCMS reports through this handler; we report through outcomes,
+    // so its words stop here instead of reaching the terminal.
+    static void dropError(cmsContext, cmsUInt32Number, const char*) {}
 };
 
 IccProfile::IccProfile(std::unique_ptr<State> state) : state_(std::move(state)) {}
@@ -51,19 +43,9 @@ IccProfile::~IccProfile() = default;
 
 namespace {
 
-void setError(std::string* out, std::string text)
-{
-    if (out)
-        *out = std::move(text);
-}
-
-} // namespace
-
-namespace {
-
 // LittleCMS reads the file through this handler: positioned reads on our own
-// descriptor, nothing read before it is asked for, so a huge file costs only
-// the bytes of its header, tag table and the one element we want.
+// descriptor, so a huge file costs its first 64 KiB at most and the one
+// element we ask for, never the whole file.
 struct FdHandler {
     cmsIOHANDLER io{};
     int fd = -1;
@@ -132,19 +114,17 @@ struct FdHandler {
 
 } // namespace
 
-std::unique_ptr<IccProfile> IccProfile::openFile(const std::filesystem::path& path, std::string* error)
+std::unique_ptr<IccProfile> IccProfile::openFile(const std::filesystem::path& path)
 {
     // O_NONBLOCK keeps a named pipe from holding us at open(); the type is
     // checked on the open descriptor, so nothing can be swapped in between.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
-        setError(error, std::strerror(errno));
         return nullptr;
     }
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        setError(error, S_ISDIR(st.st_mode) ? "is a folder" : "not a regular file");
         return nullptr;
     }
     auto state = std::make_unique<State>();
@@ -161,28 +141,24 @@ std::unique_ptr<IccProfile> IccProfile::openFile(const std::filesystem::path& pa
     handler->io.Write = &FdHandler::write;
     if (!state->context) {
         FdHandler::close(&handler->io);
-        setError(error, "out of memory");
         return nullptr;
     }
     // From here LittleCMS owns the handler and closes it, also on failure.
     state->handle = cmsOpenProfileFromIOhandlerTHR(state->context, &handler->io);
     if (!state->handle) {
-        setError(error, state->error.empty() ? "not a colour profile" : state->error);
         return nullptr;
     }
     return std::unique_ptr<IccProfile>(new IccProfile(std::move(state)));
 }
 
-std::unique_ptr<IccProfile> IccProfile::openMemory(std::span<const std::uint8_t> bytes, std::string* error)
+std::unique_ptr<IccProfile> IccProfile::openMemory(std::span<const std::uint8_t> bytes)
 {
     auto state = std::make_unique<State>();
     if (!state->context || bytes.size() > 0xFFFFFFFFu) {
-        setError(error, "cannot open");
         return nullptr;
     }
     state->handle = cmsOpenProfileFromMemTHR(state->context, bytes.data(), static_cast<cmsUInt32Number>(bytes.size()));
     if (!state->handle) {
-        setError(error, state->error.empty() ? "not a colour profile" : state->error);
         return nullptr;
     }
     return std::unique_ptr<IccProfile>(new IccProfile(std::move(state)));
@@ -223,6 +199,5 @@ std::string IccProfile::description() const
     return text;
 }
 
-const std::string& IccProfile::lastError() const { return state_->error; }
 
 } // namespace rampolo

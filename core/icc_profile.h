@@ -10,8 +10,8 @@
 namespace rampolo {
 
 // A colour profile opened read-only through LittleCMS, offering the four
-// operations the loader needs. LittleCMS's own error messages are kept here,
-// never printed.
+// operations the loader needs. LittleCMS's own error messages are never
+// printed.
 class IccProfile {
 public:
     ~IccProfile();
@@ -20,9 +20,9 @@ public:
 
     // Regular files only: folders, pipes and devices are refused before a
     // byte is read. Returns null when the file cannot be opened as a profile.
-    static std::unique_ptr<IccProfile> openFile(const std::filesystem::path& path, std::string* error = nullptr);
+    static std::unique_ptr<IccProfile> openFile(const std::filesystem::path& path);
     // The bytes must outlive nothing: LittleCMS keeps its own copy.
-    static std::unique_ptr<IccProfile> openMemory(std::span<const std::uint8_t> bytes, std::string* error = nullptr);
+    static std::unique_ptr<IccProfile> openMemory(std::span<const std::uint8_t> bytes);
 
     bool hasTag(std::uint32_t signature) const;
     // The tag element's size in bytes, 0 when it cannot be read.
@@ -32,8 +32,6 @@ public:
     std::size_t readElement(std::uint32_t signature, std::span<std::uint8_t> out) const;
     // The profile description ('desc'), empty when there is none.
     std::string description() const;
-
-    const std::string& lastError() const;
 
 private:
     struct State;

@@ -49,21 +49,13 @@ LoadOutcome readTag(std::unique_ptr<IccProfile> profile, VcgtTable& table, Messa
 
 LoadOutcome load(const std::filesystem::path& path, VcgtTable& table, MessageSink& messages, LoadDetails* details)
 {
-    std::string reason;
-    auto profile = IccProfile::openFile(path, &reason);
-    if (details)
-        details->reason = reason;
-    return readTag(std::move(profile), table, messages, details);
+    return readTag(IccProfile::openFile(path), table, messages, details);
 }
 
 LoadOutcome loadFromMemory(std::span<const std::uint8_t> bytes, VcgtTable& table, MessageSink& messages,
                            LoadDetails* details)
 {
-    std::string reason;
-    auto profile = IccProfile::openMemory(bytes, &reason);
-    if (details)
-        details->reason = reason;
-    return readTag(std::move(profile), table, messages, details);
+    return readTag(IccProfile::openMemory(bytes), table, messages, details);
 }
 
 const char* outcomeText(LoadOutcome outcome)

@@ -26,8 +26,6 @@ inline constexpr const char* kTagErrorCaption = "Profile VCGT Tag Error";
 struct LoadDetails {
     VcgtForm form;
     std::string description;
-    // LittleCMS's or the system's own words on why the file did not open.
-    std::string reason;
 };
 
 // Reads the profile's vcgt tag into `table` and re-derives its gammas. Every

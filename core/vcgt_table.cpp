@@ -83,12 +83,6 @@ void appendDecimal(std::string& out, unsigned v)
     out.append(buf, writeDecimal(buf, v));
 }
 
-void appendHex(std::string& out, unsigned v)
-{
-    char buf[16];
-    out.append(buf, writeHex(buf, v));
-}
-
 void appendFixed2(std::string& out, double v)
 {
     char buf[kFixed2MaxChars];

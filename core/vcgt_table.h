@@ -66,7 +66,6 @@ private:
 
 // Appends v as printf's "%u" / "%X" would, without the locale's say.
 void appendDecimal(std::string& out, unsigned v);
-void appendHex(std::string& out, unsigned v);
 // printf "%1.2f" with a full stop whatever the locale.
 void appendFixed2(std::string& out, double v);
 
