@@ -344,8 +344,9 @@ void CRampoloDlg::onExport()
     const std::optional<QString> chosen = platform_.saveFile(this, request);
     if (!chosen)
         return;
-    const QString folderToOpen = fromFsPath(exportFolder(toFsPath(*chosen).string(), toFsPath(documentsFolder_).string()));
-    const ExportResult result = writeExport(toFsPath(*chosen), table_, *fileOps_);
+    const std::filesystem::path target = toFsPath(*chosen);
+    const QString folderToOpen = fromFsPath(exportFolder(target.string(), toFsPath(documentsFolder_).string()));
+    const ExportResult result = writeExport(target, table_, *fileOps_);
     if (!result) {
         platform_.message(this, MessageKind::Error, QString::fromStdString(exportErrorText(result)),
                           QString::fromLatin1(kExportCaption));
