@@ -32,8 +32,7 @@ constexpr const char* kHelp =
     "                          DIR/VCGT_values_<title>.csv for each profile\n\n"
     "Exit status: 0 success, 1 a profile or file failed, 2 usage error.\n";
 
-constexpr std::array<const char*, 10> kHeadings = {"Index", "R hex", "R dec", "R gamma", "G hex",
-                                                   "G dec", "G gamma", "B hex", "B dec", "B gamma"};
+constexpr auto& kHeadings = VcgtTable::kHeadings;
 constexpr std::array<const char*, 3> kChannelNames = {"red", "green", "blue"};
 
 // Keeps the first line of whatever the loader reports.
@@ -53,15 +52,13 @@ int usageError(std::ostream& err, std::string_view problem)
     return 2;
 }
 
-std::string displayPath(const std::filesystem::path& p) { return p.string(); }
-
 bool loadOrReport(const std::filesystem::path& path, VcgtTable& table, std::ostream& err,
                   LoadDetails* details = nullptr)
 {
     FirstLine sink;
     if (load(path, table, sink, details) == LoadOutcome::Loaded)
         return true;
-    err << displayPath(path) << ": " << sink.line << "\n";
+    err << path.string() << ": " << sink.line << "\n";
     return false;
 }
 

@@ -24,6 +24,9 @@ public:
 
     using Buffer = std::array<std::uint8_t, kBufferSize>;
     using RowTexts = std::array<std::string, kColumnCount>;
+    // The headings of the ten cell texts of a row.
+    static constexpr std::array<const char*, kColumnCount> kHeadings = {
+        "Index", "R hex", "R dec", "R gamma", "G hex", "G dec", "G gamma", "B hex", "B dec", "B gamma"};
 
     // Big-endian tag bytes to host-order values.
     void decode();

@@ -2,13 +2,6 @@
 
 namespace rampolo {
 
-namespace {
-
-const char* const kHeadings[VcgtTableModel::NumColumns] = {"Index", "R hex", "R dec", "R gamma", "G hex",
-                                                          "G dec", "G gamma", "B hex", "B dec", "B gamma"};
-
-} // namespace
-
 VcgtTableModel::VcgtTableModel(const VcgtTable& table, QObject* parent) : QAbstractTableModel(parent), table_(table) {}
 
 void VcgtTableModel::refresh()
@@ -52,7 +45,7 @@ QVariant VcgtTableModel::headerData(int section, Qt::Orientation orientation, in
     if (orientation != Qt::Horizontal || section < 0 || section >= columnCount())
         return {};
     if (role == Qt::DisplayRole)
-        return QString::fromLatin1(kHeadings[section]);
+        return QString::fromLatin1(VcgtTable::kHeadings[section]);
     if (role == Qt::TextAlignmentRole)
         return QVariant::fromValue(Qt::AlignVCenter | (section == Index ? Qt::AlignLeft : Qt::AlignRight));
     return {};

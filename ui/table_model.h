@@ -14,6 +14,8 @@ class VcgtTableModel : public QAbstractTableModel {
 public:
     enum Column { Index, RedHex, RedDec, RedGamma, GreenHex, GreenDec, GreenGamma, BlueHex, BlueDec, BlueGamma, NumColumns };
 
+    static_assert(NumColumns == VcgtTable::kColumnCount);
+
     explicit VcgtTableModel(const VcgtTable& table, QObject* parent = nullptr);
 
     // Shows the table's current contents; the first call brings the columns.
