@@ -18,8 +18,7 @@ const char* kProfile = RAMPOLO_SOURCE_DIR "/res/samples/Bluish.icc";
 VcgtTable loadedTable()
 {
     VcgtTable t;
-    SilentSink quiet;
-    load(kProfile, t, quiet);
+    load(kProfile, t);
     return t;
 }
 
@@ -37,12 +36,12 @@ void BM_ReadFileFloor(benchmark::State& state)
 }
 BENCHMARK(BM_ReadFileFloor);
 
+// A table from the tag's bytes: decoding the values and deriving 762 gammas.
 void BM_Evaluate(benchmark::State& state)
 {
-    VcgtTable t = loadedTable();
+    const VcgtTable::Buffer tagBytes = loadedTable().buffer();
     for (auto _ : state) {
-        t.decode();
-        t.evaluate();
+        const VcgtTable t = VcgtTable::decode(tagBytes);
         benchmark::DoNotOptimize(t.midpoint(0));
     }
 }
@@ -68,9 +67,8 @@ BENCHMARK(BM_CsvText);
 void BM_Load(benchmark::State& state)
 {
     VcgtTable t;
-    SilentSink quiet;
     for (auto _ : state)
-        benchmark::DoNotOptimize(load(kProfile, t, quiet));
+        benchmark::DoNotOptimize(load(kProfile, t));
 }
 BENCHMARK(BM_Load);
 
@@ -78,9 +76,8 @@ BENCHMARK(BM_Load);
 void BM_LoadEvaluateCsv(benchmark::State& state)
 {
     VcgtTable t;
-    SilentSink quiet;
     for (auto _ : state) {
-        load(kProfile, t, quiet);
+        load(kProfile, t);
         benchmark::DoNotOptimize(exportBytes(t));
     }
 }

@@ -12,7 +12,7 @@ public:
         return profile.isEmpty() ? std::nullopt : std::optional<QString>(profile);
     }
     std::optional<QString> saveFile(QWidget*, const rampolo::SaveFileRequest&) override { return std::nullopt; }
-    void message(QWidget*, rampolo::MessageKind, const QString&, const QString&) override {}
+    void message(QWidget*, rampolo::MessageKind, const QString&, const QString&, const QString&) override {}
     void openFolder(const QString&) override {}
     void showHelp(QWidget*, const QString&) override {}
     QString documentsFolder() override { return QStringLiteral("/tmp"); }

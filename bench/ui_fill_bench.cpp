@@ -16,9 +16,8 @@ const char* kProfile = RAMPOLO_SOURCE_DIR "/res/samples/Bluish.icc";
 void BM_Load(benchmark::State& state)
 {
     VcgtTable table;
-    SilentSink quiet;
     for (auto _ : state)
-        benchmark::DoNotOptimize(load(kProfile, table, quiet));
+        benchmark::DoNotOptimize(load(kProfile, table));
 }
 BENCHMARK(BM_Load);
 
@@ -28,7 +27,7 @@ void BM_SelectProfileAndPaint(benchmark::State& state)
 {
     QuietPlatform platform;
     platform.profile = QString::fromLatin1(kProfile);
-    CRampoloDlg dialog(platform);
+    MainDialog dialog(platform);
     dialog.show();
     QApplication::processEvents();
     for (auto _ : state) {
@@ -43,7 +42,7 @@ void BM_SelectProfile(benchmark::State& state)
 {
     QuietPlatform platform;
     platform.profile = QString::fromLatin1(kProfile);
-    CRampoloDlg dialog(platform);
+    MainDialog dialog(platform);
     for (auto _ : state)
         dialog.onSelectProfile();
 }
@@ -53,8 +52,7 @@ BENCHMARK(BM_SelectProfile);
 void BM_CurvesOpenAndPaint(benchmark::State& state)
 {
     VcgtTable table;
-    SilentSink quiet;
-    load(kProfile, table, quiet);
+    load(kProfile, table);
     QuietPlatform platform;
     QImage target(640, 480, QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
@@ -71,8 +69,7 @@ BENCHMARK(BM_CurvesOpenAndPaint);
 void BM_CurvesPaint(benchmark::State& state)
 {
     VcgtTable table;
-    SilentSink quiet;
-    load(kProfile, table, quiet);
+    load(kProfile, table);
     QuietPlatform platform;
     CurvesWindow window(table, platform);
     window.showProfile(QStringLiteral("Bluish"));

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <sys/resource.h>
 
-#include "app.h"
+#include "rampolo_application.h"
 #include "main_dialog.h"
 #include "platform.h"
 #include "quiet_platform.h"
@@ -41,13 +41,13 @@ int main(int argc, char** argv)
     FirstPaint probe;
     long rss = 0;
     {
-        rampolo::CRampoloApp app(argc, argv);
+        rampolo::RampoloApplication app(argc, argv);
         QuietPlatform platform;
         std::unique_ptr<QDialog> dialog;
         if (floor)
             dialog = std::make_unique<QDialog>();
         else
-            dialog = std::make_unique<rampolo::CRampoloDlg>(platform);
+            dialog = std::make_unique<rampolo::MainDialog>(platform);
         dialog->installEventFilter(&probe);
         dialog->show();
         app.exec();

@@ -5,11 +5,14 @@
 #include <charconv>
 #include <filesystem>
 #include <set>
-#include <sstream>
 #include <string_view>
 
 #include "csv_export.h"
+#include "durable_batch.h"
+#include "messages.h"
+#include "number_format.h"
 #include "profile_loading.h"
+#include "table_text.h"
 #include "version.h"
 
 namespace rampolo {
@@ -22,8 +25,7 @@ constexpr const char* kUsage =
     "       rampolo-cli export --to DIR PROFILE...\n"
     "       rampolo-cli --help | --version\n";
 
-constexpr const char* kHelp =
-    "rampolo-cli - " "Extract and display the VCGT values of an ICC/ICM profile file\n\n"
+constexpr const char* kHelpCommands =
     "Commands:\n"
     "  show PROFILE            the 256 rows of the calibration table and the gammas at index 128\n"
     "  show --json PROFILE     the same as one JSON object\n"
@@ -32,19 +34,11 @@ constexpr const char* kHelp =
     "                          DIR/VCGT_values_<title>.csv for each profile\n\n"
     "Exit status: 0 success, 1 a profile or file failed, 2 usage error.\n";
 
-constexpr auto& kHeadings = VcgtTable::kHeadings;
-constexpr std::array<const char*, 3> kChannelNames = {"red", "green", "blue"};
-
-// Keeps the first line of whatever the loader reports.
-class FirstLine : public MessageSink {
-public:
-    void show(MessageKind, std::string_view text, std::string_view) override
-    {
-        if (line.empty())
-            line = std::string(text.substr(0, text.find('\n')));
-    }
-    std::string line;
-};
+constexpr std::string_view kNotAFolder = "not a folder";
+constexpr std::string_view kNameTaken = " was already written by an earlier profile of this run";
+constexpr std::string_view kStdoutFailed =
+    "-: The VCGT values could not be exported, standard output could not be written.";
+// The tool's other words are the core's (messages.h): one text per failure.
 
 int usageError(std::ostream& err, std::string_view problem)
 {
@@ -52,32 +46,46 @@ int usageError(std::ostream& err, std::string_view problem)
     return 2;
 }
 
+// The line a failure gets on standard error: "path: text (reason)".
+std::string failureLine(std::string_view path, std::string_view text, std::string_view reason)
+{
+    return std::string(path) + ": " + oneLine(text, reason);
+}
+
+bool loadOrReport(const std::filesystem::path& path, VcgtTable& table, std::string& failure,
+                  LoadDetails* details = nullptr)
+{
+    const LoadResult result = load(path, table, details);
+    if (!result)
+        failure = failureLine(path.string(), loadFailureText(result.outcome), result.reason);
+    return static_cast<bool>(result);
+}
+
 bool loadOrReport(const std::filesystem::path& path, VcgtTable& table, std::ostream& err,
                   LoadDetails* details = nullptr)
 {
-    FirstLine sink;
-    if (load(path, table, sink, details) == LoadOutcome::Loaded)
+    std::string failure;
+    if (loadOrReport(path, table, failure, details))
         return true;
-    err << path.string() << ": " << sink.line << "\n";
+    err << failure << "\n";
     return false;
+}
+
+std::string writeFailureLine(std::string_view path, const WriteResult& result)
+{
+    return failureLine(path, writeFailureText(result.error), result.reason);
 }
 
 void printTable(const VcgtTable& table, std::ostream& out)
 {
-    std::array<std::array<std::string, 10>, VcgtTable::kEntries> rows;
-    std::array<std::size_t, 10> width{};
-    for (std::size_t k = 0; k < kHeadings.size(); ++k)
-        width[k] = std::string_view(kHeadings[k]).size();
+    std::array<std::array<std::string, kColumnCount>, VcgtTable::kEntries> rows;
+    std::array<std::size_t, kColumnCount> width{};
+    for (int k = 0; k < kColumnCount; ++k)
+        width[k] = std::string_view(kTableColumns[k].heading).size();
     for (int i = 0; i < VcgtTable::kEntries; ++i) {
-        auto cells = table.cellTexts(i);
-        for (std::size_t k = 0; k < cells.size(); ++k) {
-            // The cells carry the table view's trailing space; columns are
-            // separated here instead.
-            std::string& cell = cells[k];
-            while (!cell.empty() && cell.back() == ' ')
-                cell.pop_back();
-            while (!cell.empty() && cell.front() == ' ')
-                cell.erase(cell.begin());
+        for (int k = 0; k < kColumnCount; ++k) {
+            char buf[kMaxCellChars];
+            std::string cell(buf, writeCell(buf, table, i, k, CellStyle::Plain));
             width[k] = std::max(width[k], cell.size());
             rows[i][k] = std::move(cell);
         }
@@ -94,11 +102,13 @@ void printTable(const VcgtTable& table, std::ostream& out)
         line += '\n';
         out << line;
     };
-    emit([&](std::size_t k) { return std::string_view(kHeadings[k]); });
+    emit([&](std::size_t k) { return std::string_view(kTableColumns[k].heading); });
     for (const auto& row : rows)
         emit([&](std::size_t k) { return std::string_view(row[k]); });
-    out << "\nGamma [128]  red " << table.midpointText(0) << "  green " << table.midpointText(1) << "  blue "
-        << table.midpointText(2) << "\n";
+    out << "\nGamma [128]";
+    for (const Channel c : kChannels)
+        out << "  " << kChannelNames[c] << " " << table.midpointText(c);
+    out << "\n";
 }
 
 // JSON strings carry UTF-8; bytes of a path that are not valid UTF-8 become
@@ -147,6 +157,12 @@ void appendJsonString(std::string& out, std::string_view s)
     out += '"';
 }
 
+void appendDecimal(std::string& out, unsigned v)
+{
+    char buf[16];
+    out.append(buf, writeDecimal(buf, v));
+}
+
 void appendNumber(std::string& out, double v)
 {
     char buf[64];
@@ -170,7 +186,7 @@ void printJson(const std::filesystem::path& path, const VcgtTable& table, const 
         json += "}";
     } else {
         json += ", \"form\": {\"type\": \"formula\"";
-        for (int c = 0; c < 3; ++c) {
+        for (const Channel c : kChannels) {
             json += ", \"";
             json += kChannelNames[c];
             json += "\": {\"gamma\": ";
@@ -187,8 +203,8 @@ void printJson(const std::filesystem::path& path, const VcgtTable& table, const 
         json += ", \"";
         json += key;
         json += "\": {";
-        for (int c = 0; c < 3; ++c) {
-            json += c ? ", \"" : "\"";
+        for (const Channel c : kChannels) {
+            json += c != Red ? ", \"" : "\"";
             json += kChannelNames[c];
             json += "\": [";
             for (int i = 0; i < VcgtTable::kEntries; ++i) {
@@ -201,10 +217,13 @@ void printJson(const std::filesystem::path& path, const VcgtTable& table, const 
         json += "}";
     };
     channels("values", [&](int c, int i) { appendDecimal(json, table.value(c, i)); });
-    channels("gamma", [&](int c, int i) { appendFixed2(json, table.gamma(c, i)); });
+    channels("gamma", [&](int c, int i) {
+        char buf[kMaxCellChars];
+        json.append(buf, writeHundredthsFixed(buf, table.gammaHundredths(c, i)));
+    });
     json += ", \"midpoint\": {";
-    for (int c = 0; c < 3; ++c) {
-        json += c ? ", \"" : "\"";
+    for (const Channel c : kChannels) {
+        json += c != Red ? ", \"" : "\"";
         json += kChannelNames[c];
         json += "\": ";
         appendJsonString(json, table.midpointText(c));
@@ -238,14 +257,6 @@ int show(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
     return 0;
 }
 
-std::string failureLine(const ExportResult& result)
-{
-    std::string text = exportErrorText(result);
-    if (result.error == ExportError::CouldNotCreate)
-        text += " (" + result.reason + ")";
-    return text;
-}
-
 int exportOne(const std::string& profile, const std::string& target, std::ostream& out, std::ostream& err)
 {
     VcgtTable table;
@@ -256,14 +267,14 @@ int exportOne(const std::string& profile, const std::string& target, std::ostrea
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         out.flush();
         if (!out) {
-            err << "-: The VCGT values could not be exported, standard output could not be written.\n";
+            err << kStdoutFailed << "\n";
             return 1;
         }
         return 0;
     }
-    const ExportResult result = writeExport(target, table);
+    const WriteResult result = writeExport(target, table);
     if (!result) {
-        err << target << ": " << failureLine(result) << "\n";
+        err << writeFailureLine(target, result) << "\n";
         return 1;
     }
     return 0;
@@ -273,7 +284,7 @@ int exportMany(const std::filesystem::path& folder, const std::vector<std::strin
 {
     std::error_code ec;
     if (!std::filesystem::is_directory(folder, ec)) {
-        err << folder.string() << ": not a folder\n";
+        err << folder.string() << ": " << kNotAFolder << "\n";
         return 1;
     }
     // Profiles go in chunks: each chunk's files are flushed together, then
@@ -283,7 +294,7 @@ int exportMany(const std::filesystem::path& folder, const std::vector<std::strin
     int status = 0;
     std::set<std::string> taken;
     VcgtTable table;
-    ExportBatch batch(systemFileOps(), kChunk);
+    DurableBatch batch(systemFileOps(), kChunk);
     std::vector<std::string> failures;
     std::vector<std::filesystem::path> targets;
     for (std::size_t first = 0; first < profiles.size(); first += kChunk) {
@@ -294,24 +305,20 @@ int exportMany(const std::filesystem::path& folder, const std::vector<std::strin
             const std::string& profile = profiles[first + k];
             const std::string name = suggestedExportName(std::filesystem::path(profile).stem().string()) + ".csv";
             if (taken.count(name)) {
-                failures[k] = profile + ": " + name + " was already written by an earlier profile of this run";
+                failures[k] = profile + ": " + name + std::string(kNameTaken);
                 continue;
             }
-            std::ostringstream loadError;
-            if (!loadOrReport(profile, table, loadError)) {
-                failures[k] = loadError.str();
-                failures[k].pop_back();
+            if (!loadOrReport(profile, table, failures[k]))
                 continue;
-            }
             targets[k] = folder / name;
-            const ExportResult staged = batch.add(targets[k], exportBytes(table), k);
+            const WriteResult staged = batch.add(targets[k], exportBytes(table), k);
             if (staged)
                 taken.insert(name);
             else
-                failures[k] = profile + ": " + targets[k].string() + ": " + failureLine(staged);
+                failures[k] = profile + ": " + writeFailureLine(targets[k].string(), staged);
         }
         for (const auto& [k, result] : batch.finish())
-            failures[k] = profiles[first + k] + ": " + targets[k].string() + ": " + failureLine(result);
+            failures[k] = profiles[first + k] + ": " + writeFailureLine(targets[k].string(), result);
         for (const std::string& line : failures)
             if (!line.empty()) {
                 err << line << "\n";
@@ -359,7 +366,7 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         return usageError(err, "no command given");
     const std::string& command = args[0];
     if (command == "--help" || command == "-h" || command == "help") {
-        out << kHelp << "\n" << kUsage;
+        out << "rampolo-cli - " << kDescription << "\n\n" << kHelpCommands << "\n" << kUsage;
         return 0;
     }
     if (command == "--version") {

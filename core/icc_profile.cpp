@@ -8,6 +8,7 @@
 #include <lcms2_plugin.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <string>
 #include <vector>
 
 namespace rampolo {
@@ -16,11 +17,16 @@ struct IccProfile::State {
     cmsContext context = nullptr;
     cmsHPROFILE handle = nullptr;
 
+    // LittleCMS's first complaint and the file's first bytes, kept for the
+    // reason a profile was refused.
+    std::string firstError;
+    std::vector<std::uint8_t> headStart;
+
     State()
     {
-        context = cmsCreateContext(nullptr, nullptr);
+        context = cmsCreateContext(nullptr, this);
         if (context)
-            cmsSetLogErrorHandlerTHR(context, &State::dropError);
+            cmsSetLogErrorHandlerTHR(context, &State::keepError);
     }
     ~State()
     {
@@ -34,7 +40,12 @@ struct IccProfile::State {
 
     // LittleCMS reports through this handler; we report through outcomes,
     // so its words stop here instead of reaching the terminal.
-    static void dropError(cmsContext, cmsUInt32Number, const char*) {}
+    static void keepError(cmsContext context, cmsUInt32Number, const char* text)
+    {
+        auto* self = static_cast<State*>(cmsGetContextUserData(context));
+        if (self && self->firstError.empty() && text)
+            self->firstError = text;
+    }
 };
 
 IccProfile::IccProfile(std::unique_ptr<State> state) : state_(std::move(state)) {}
@@ -42,6 +53,9 @@ IccProfile::IccProfile(std::unique_ptr<State> state) : state_(std::move(state)) 
 IccProfile::~IccProfile() = default;
 
 namespace {
+
+// The header and the tag count: enough to say why a file is not a profile.
+constexpr std::size_t kReasonBytes = 132;
 
 // LittleCMS reads the file through this handler: positioned reads on our own
 // descriptor, so a huge file costs its first 64 KiB at most and the one
@@ -85,6 +99,10 @@ struct FdHandler {
             self->head.resize(std::min<std::size_t>(kHeadBytes, io->ReportedSize));
             if (!self->preadAll(self->head.data(), self->head.size(), 0))
                 self->head.clear();
+            if (auto* state = static_cast<IccProfile::State*>(cmsGetContextUserData(io->ContextID)))
+                state->headStart.assign(self->head.begin(),
+                                        self->head.begin() + static_cast<std::ptrdiff_t>(
+                                                                 std::min<std::size_t>(self->head.size(), kReasonBytes)));
         }
         auto* out = static_cast<char*>(buffer);
         if (self->position + total <= self->head.size())
@@ -112,18 +130,55 @@ struct FdHandler {
     }
 };
 
+constexpr std::size_t kHeaderBytes = 128;
+static_assert(kReasonBytes == kHeaderBytes + 4);
+
+std::uint32_t be32(const std::uint8_t* p)
+{
+    return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
+}
+
+// Why LittleCMS refused a file, in words a user can act on: the header's
+// fixed fields say most of it, LittleCMS's own message the rest. `head` is
+// the file's first bytes (at least 132 where the file has them).
+std::string refusalReason(std::span<const std::uint8_t> head, std::uint64_t fileSize, const std::string& lcmsWords)
+{
+    if (fileSize == 0)
+        return "the file is empty";
+    if (fileSize < kHeaderBytes)
+        return "truncated: " + std::to_string(fileSize) + (fileSize == 1 ? " byte" : " bytes") +
+               ", shorter than a profile's 128-byte header";
+    if (head.size() >= 40 && std::memcmp(head.data() + 36, "acsp", 4) != 0)
+        return "not an ICC profile: no 'acsp' signature in its header";
+    if (head.size() >= kHeaderBytes + 4) {
+        const std::uint32_t tags = be32(head.data() + kHeaderBytes);
+        // LittleCMS 2.14 reads at most 100 tags.
+        if (tags > 100)
+            return "more than 100 tags (" + std::to_string(tags) + ")";
+        if (kHeaderBytes + 4 + std::uint64_t{tags} * 12 > fileSize)
+            return "truncated: its tag table runs past the end of the file";
+    }
+    if (!lcmsWords.empty())
+        return "not a valid ICC profile: " + lcmsWords;
+    return "not a valid ICC profile";
+}
+
+std::string systemWords(int err) { return std::strerror(err); }
+
 } // namespace
 
-std::unique_ptr<IccProfile> IccProfile::openFile(const std::filesystem::path& path)
+std::unique_ptr<IccProfile> IccProfile::openFile(const std::filesystem::path& path, std::string& reason)
 {
     // O_NONBLOCK keeps a named pipe from holding us at open(); the type is
     // checked on the open descriptor, so nothing can be swapped in between.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
+        reason = systemWords(errno);
         return nullptr;
     }
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        reason = S_ISDIR(st.st_mode) ? systemWords(EISDIR) : "not a regular file";
         ::close(fd);
         return nullptr;
     }
@@ -141,24 +196,33 @@ std::unique_ptr<IccProfile> IccProfile::openFile(const std::filesystem::path& pa
     handler->io.Write = &FdHandler::write;
     if (!state->context) {
         FdHandler::close(&handler->io);
+        reason = systemWords(ENOMEM);
         return nullptr;
     }
     // From here LittleCMS owns the handler and closes it, also on failure.
     state->handle = cmsOpenProfileFromIOhandlerTHR(state->context, &handler->io);
     if (!state->handle) {
+        reason = refusalReason(state->headStart, static_cast<std::uint64_t>(st.st_size), state->firstError);
         return nullptr;
     }
     return std::unique_ptr<IccProfile>(new IccProfile(std::move(state)));
 }
 
-std::unique_ptr<IccProfile> IccProfile::openMemory(std::span<const std::uint8_t> bytes)
+std::unique_ptr<IccProfile> IccProfile::openMemory(std::span<const std::uint8_t> bytes, std::string& reason)
 {
     auto state = std::make_unique<State>();
-    if (!state->context || bytes.size() > 0xFFFFFFFFu) {
+    if (!state->context) {
+        reason = systemWords(ENOMEM);
+        return nullptr;
+    }
+    if (bytes.size() > 0xFFFFFFFFu) {
+        reason = "larger than the 4 GiB a profile can describe";
         return nullptr;
     }
     state->handle = cmsOpenProfileFromMemTHR(state->context, bytes.data(), static_cast<cmsUInt32Number>(bytes.size()));
     if (!state->handle) {
+        reason = refusalReason(bytes.first(std::min(bytes.size(), kReasonBytes)), bytes.size(),
+                               state->firstError);
         return nullptr;
     }
     return std::unique_ptr<IccProfile>(new IccProfile(std::move(state)));
@@ -187,7 +251,7 @@ std::string IccProfile::description() const
     // LittleCMS reads a text tag whole; a description is a line of text, so
     // a larger one is not worth reading.
     constexpr std::size_t kMaxDescriptionElement = 64 * 1024;
-    const std::size_t size = elementSize(0x64657363); // 'desc'
+    const std::size_t size = elementSize(kDescriptionSignature);
     if (size == 0 || size > kMaxDescriptionElement)
         return {};
     const cmsUInt32Number needed = cmsGetProfileInfoASCII(state_->handle, cmsInfoDescription, "en", "US", nullptr, 0);

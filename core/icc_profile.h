@@ -9,9 +9,14 @@
 
 namespace rampolo {
 
+// Tag signatures the program reads.
+inline constexpr std::uint32_t kVcgtSignature = 0x76636774;        // 'vcgt'
+inline constexpr std::uint32_t kDescriptionSignature = 0x64657363; // 'desc'
+
 // A colour profile opened read-only through LittleCMS, offering the four
 // operations the loader needs. LittleCMS's own error messages are never
-// printed.
+// printed; the first of them becomes the reason a profile was refused.
+// This is the core's one unit that touches the file system's read side.
 class IccProfile {
 public:
     ~IccProfile();
@@ -19,10 +24,12 @@ public:
     IccProfile& operator=(const IccProfile&) = delete;
 
     // Regular files only: folders, pipes and devices are refused before a
-    // byte is read. Returns null when the file cannot be opened as a profile.
-    static std::unique_ptr<IccProfile> openFile(const std::filesystem::path& path);
+    // byte is read. Returns null when the file cannot be opened as a profile,
+    // with the reason in `reason`: the system's words for a file that cannot
+    // be opened, or what is wrong with one that is not a profile.
+    static std::unique_ptr<IccProfile> openFile(const std::filesystem::path& path, std::string& reason);
     // The bytes must outlive nothing: LittleCMS keeps its own copy.
-    static std::unique_ptr<IccProfile> openMemory(std::span<const std::uint8_t> bytes);
+    static std::unique_ptr<IccProfile> openMemory(std::span<const std::uint8_t> bytes, std::string& reason);
 
     bool hasTag(std::uint32_t signature) const;
     // The tag element's size in bytes, 0 when it cannot be read.
@@ -33,8 +40,10 @@ public:
     // The profile description ('desc'), empty when there is none.
     std::string description() const;
 
-private:
+    // LittleCMS's handles; defined and used in icc_profile.cpp only.
     struct State;
+
+private:
     explicit IccProfile(std::unique_ptr<State> state);
     std::unique_ptr<State> state_;
 };

@@ -1,23 +1,39 @@
 #pragma once
 
+#include <string>
 #include <string_view>
+
+#include "durable_file.h"
+#include "profile_loading.h"
 
 namespace rampolo {
 
-enum class MessageKind { Error, Warning, Information };
+// The words a user is shown for each failure the core reports, shared by the
+// desktop program and rampolo-cli. The system's reason goes with them
+// (a box's details, or "(reason)" on the tool's line); it is never part of
+// these texts.
 
-// Where the core sends what a user must be told; the desktop program shows a
-// box, the command-line tool prints a line.
-class MessageSink {
-public:
-    virtual ~MessageSink() = default;
-    virtual void show(MessageKind kind, std::string_view text, std::string_view caption) = 0;
-};
+inline constexpr std::string_view kOpenFailedText =
+    "Could not open the selected Profile file!\nPlease select a different Profile...";
+inline constexpr std::string_view kNoTagText =
+    "Profile does not contain a VCGT tag!\nPlease select a different Profile...";
+inline constexpr std::string_view kReadFailedText =
+    "Could not read the VCGT tag data!\nPlease select a different Profile...";
 
-// For callers that judge by the outcome alone.
-class SilentSink : public MessageSink {
-public:
-    void show(MessageKind, std::string_view, std::string_view) override {}
-};
+// The text for a failed load (empty for Loaded).
+std::string_view loadFailureText(LoadOutcome outcome);
+
+// What failed to be written, as the sentence starts: "The VCGT values" for
+// the CSV export, "The image" for a saved plot.
+inline constexpr std::string_view kExportSubject = "The VCGT values";
+inline constexpr std::string_view kImageSubject = "The image";
+
+// "The VCGT values could not be exported, file open error." and its kin
+// (empty for None).
+std::string writeFailureText(WriteError error, std::string_view subject = kExportSubject);
+
+// A failure on one line, for a terminal: the text's first line, then the
+// reason in parentheses.
+std::string oneLine(std::string_view text, std::string_view reason);
 
 } // namespace rampolo

@@ -1,5 +1,6 @@
 #include "profile_loading.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -9,68 +10,48 @@ namespace rampolo {
 
 namespace {
 
-LoadOutcome readTag(std::unique_ptr<IccProfile> profile, VcgtTable& table, MessageSink& messages,
-                    LoadDetails* details)
+LoadResult readTag(std::unique_ptr<IccProfile> profile, std::string reason, VcgtTable& table, LoadDetails* details)
 {
-    if (!profile) {
-        messages.show(MessageKind::Error, kOpenFailedText, kOpenFailedCaption);
-        return LoadOutcome::OpenFailed;
-    }
-    if (!profile->hasTag(kVcgtSignature)) {
-        profile.reset();
-        messages.show(MessageKind::Error, kNoTagText, kTagErrorCaption);
-        return LoadOutcome::NoTag;
-    }
+    if (!profile)
+        return {LoadOutcome::OpenFailed, std::move(reason)};
+    if (!profile->hasTag(kVcgtSignature))
+        return {LoadOutcome::NoTag, "the profile has no 'vcgt' tag"};
 
     // Only the prefix that a valid element can use is read, whatever size the
     // file declares for it.
     const std::size_t size = profile->elementSize(kVcgtSignature);
     std::vector<std::uint8_t> element(std::min(size, kMaxUsefulElementBytes));
-    const std::size_t got = profile->readElement(kVcgtSignature, element);
+    const std::size_t got = element.empty() ? 0 : profile->readElement(kVcgtSignature, element);
+    if (got == 0 || got != element.size())
+        return {LoadOutcome::ReadFailed, "the 'vcgt' element cannot be read from the file"};
+    VcgtTable::Buffer tagBytes{};
     VcgtForm form;
-    const bool converted = got == element.size() && got > 0 &&
-                           convertVcgtElement(std::span(element.data(), got), size, table.buffer(), form);
-    if (converted && details) {
+    std::string problem = convertVcgtElement(std::span(element.data(), got), size, tagBytes, form);
+    if (!problem.empty())
+        return {LoadOutcome::ReadFailed, std::move(problem)};
+
+    if (details) {
         details->form = form;
         details->description = profile->description();
     }
-    profile.reset();
-    if (!converted) {
-        messages.show(MessageKind::Error, kReadFailedText, kTagErrorCaption);
-        return LoadOutcome::ReadFailed;
-    }
-
-    table.decode();
-    table.evaluate();
-    return LoadOutcome::Loaded;
+    table = VcgtTable::decode(tagBytes);
+    return {LoadOutcome::Loaded, {}};
 }
 
 } // namespace
 
-LoadOutcome load(const std::filesystem::path& path, VcgtTable& table, MessageSink& messages, LoadDetails* details)
+LoadResult load(const std::filesystem::path& path, VcgtTable& table, LoadDetails* details)
 {
-    return readTag(IccProfile::openFile(path), table, messages, details);
+    std::string reason;
+    auto profile = IccProfile::openFile(path, reason);
+    return readTag(std::move(profile), std::move(reason), table, details);
 }
 
-LoadOutcome loadFromMemory(std::span<const std::uint8_t> bytes, VcgtTable& table, MessageSink& messages,
-                           LoadDetails* details)
+LoadResult loadFromMemory(std::span<const std::uint8_t> bytes, VcgtTable& table, LoadDetails* details)
 {
-    return readTag(IccProfile::openMemory(bytes), table, messages, details);
-}
-
-const char* outcomeText(LoadOutcome outcome)
-{
-    switch (outcome) {
-    case LoadOutcome::Loaded:
-        return "";
-    case LoadOutcome::OpenFailed:
-        return kOpenFailedText;
-    case LoadOutcome::NoTag:
-        return kNoTagText;
-    case LoadOutcome::ReadFailed:
-        return kReadFailedText;
-    }
-    return "";
+    std::string reason;
+    auto profile = IccProfile::openMemory(bytes, reason);
+    return readTag(std::move(profile), std::move(reason), table, details);
 }
 
 } // namespace rampolo

@@ -5,7 +5,6 @@
 #include <span>
 #include <string>
 
-#include "messages.h"
 #include "vcgt_element.h"
 #include "vcgt_table.h"
 
@@ -13,14 +12,16 @@ namespace rampolo {
 
 enum class LoadOutcome { Loaded, OpenFailed, NoTag, ReadFailed };
 
-constexpr std::uint32_t kVcgtSignature = 0x76636774; // 'vcgt'
-
-inline constexpr const char* kOpenFailedText =
-    "Could not open the selected Profile file!\nPlease select a different Profile...";
-inline constexpr const char* kOpenFailedCaption = "Profile Open Error";
-inline constexpr const char* kNoTagText = "Profile does not contain a VCGT tag!\nPlease select a different Profile...";
-inline constexpr const char* kReadFailedText = "Could not read the VCGT tag data!\nPlease select a different Profile...";
-inline constexpr const char* kTagErrorCaption = "Profile VCGT Tag Error";
+// What a load came to: the outcome and, for a failure, the reason in the
+// system's or the file's terms ("No such file or directory", "not an ICC
+// profile (...)", "it declares 2 channels; ..."). The words a user is shown
+// for each outcome are in messages.h.
+struct LoadResult {
+    LoadOutcome outcome = LoadOutcome::OpenFailed;
+    std::string reason;
+    explicit operator bool() const { return outcome == LoadOutcome::Loaded; }
+    friend bool operator==(const LoadResult& result, LoadOutcome outcome) { return result.outcome == outcome; }
+};
 
 // What a load found besides the values, for tooltips and the tool's JSON.
 struct LoadDetails {
@@ -28,15 +29,11 @@ struct LoadDetails {
     std::string description;
 };
 
-// Reads the profile's vcgt tag into `table` and re-derives its gammas. Every
-// failure is reported once through `messages` and leaves the table as it was.
-LoadOutcome load(const std::filesystem::path& path, VcgtTable& table, MessageSink& messages,
-                 LoadDetails* details = nullptr);
+// Reads the profile's vcgt tag and, on success, replaces `table` with the
+// calibration it holds. A failure leaves `table` and `details` as they were
+// and shows nothing: the caller decides how to tell the user.
+LoadResult load(const std::filesystem::path& path, VcgtTable& table, LoadDetails* details = nullptr);
 // The same from a profile's bytes.
-LoadOutcome loadFromMemory(std::span<const std::uint8_t> bytes, VcgtTable& table, MessageSink& messages,
-                           LoadDetails* details = nullptr);
-
-// The text that `load` shows for an outcome (empty for Loaded).
-const char* outcomeText(LoadOutcome outcome);
+LoadResult loadFromMemory(std::span<const std::uint8_t> bytes, VcgtTable& table, LoadDetails* details = nullptr);
 
 } // namespace rampolo

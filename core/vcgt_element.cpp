@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace rampolo {
@@ -42,27 +43,29 @@ std::uint16_t formulaValue(const VcgtForm::Formula& f, int index)
     return static_cast<std::uint16_t>(scaled);
 }
 
-bool convertTable(const std::uint8_t* data, std::size_t available, std::size_t elementSize,
-                  VcgtTable::Buffer& buffer, VcgtForm& form)
+std::string convertTable(const std::uint8_t* data, std::size_t available, std::size_t elementSize,
+                         VcgtTable::Buffer& buffer, VcgtForm& form)
 {
     if (available < kTableHeader)
-        return false;
+        return "the table's header is cut short (" + std::to_string(available) + " of 18 bytes)";
     const int channels = be16(data + 12);
     const int entries = be16(data + 14);
     int entrySize = be16(data + 16);
     if (channels != 1 && channels != 3)
-        return false;
+        return "it declares " + std::to_string(channels) + " channels; a table has 1 or 3";
     if (entrySize != 1 && entrySize != 2)
-        return false;
+        return "it declares " + std::to_string(entrySize) + "-byte entries; a table has 1 or 2";
     if (entries < 2)
-        return false;
+        return "it declares " + std::to_string(entries) + " entries; a table needs at least 2";
     if (channels == 3 && entries == 256 && entrySize == 1 && elementSize == kAdobeQuirkSize) {
         entrySize = 2;
         form.adobeQuirk = true;
     }
     const std::size_t needed = static_cast<std::size_t>(channels) * entries * entrySize;
-    if (available - kTableHeader < needed || elementSize - kTableHeader < needed)
-        return false;
+    const std::size_t held = available - kTableHeader;
+    if (held < needed)
+        return "it holds " + std::to_string(held) + " bytes of table data, its header declares " +
+               std::to_string(needed);
 
     form.type = VcgtForm::Type::Table;
     form.channels = channels;
@@ -74,12 +77,12 @@ bool convertTable(const std::uint8_t* data, std::size_t available, std::size_t e
         // The standard form goes to the buffer byte for byte.
         std::memcpy(buffer.data(), table, VcgtTable::kBufferSize);
         form.converted = false;
-        return true;
+        return {};
     }
 
     form.converted = true;
     std::vector<std::uint16_t> source(static_cast<std::size_t>(entries));
-    for (int c = 0; c < VcgtTable::kChannels; ++c) {
+    for (int c = 0; c < kChannelCount; ++c) {
         const std::uint8_t* channel = table + static_cast<std::size_t>(channels == 1 ? 0 : c) * entries * entrySize;
         for (int j = 0; j < entries; ++j)
             source[j] = entrySize == 2 ? be16(channel + 2 * j) : static_cast<std::uint16_t>(channel[j] * 257);
@@ -95,59 +98,61 @@ bool convertTable(const std::uint8_t* data, std::size_t available, std::size_t e
             putValue(buffer, c, i, static_cast<std::uint16_t>(v));
         }
     }
-    return true;
+    return {};
 }
 
-bool convertFormula(const std::uint8_t* data, std::size_t available, VcgtTable::Buffer& buffer, VcgtForm& form)
+std::string convertFormula(const std::uint8_t* data, std::size_t available, VcgtTable::Buffer& buffer,
+                           VcgtForm& form)
 {
     if (available < kFormulaBytes)
-        return false;
+        return "the formula is cut short (" + std::to_string(available) + " of 48 bytes)";
     form.type = VcgtForm::Type::Formula;
-    form.channels = 3;
+    form.channels = kChannelCount;
     form.entries = 0;
     form.entrySize = 0;
     form.converted = true;
-    for (int c = 0; c < VcgtTable::kChannels; ++c) {
+    for (int c = 0; c < kChannelCount; ++c) {
         const std::uint8_t* p = data + 12 + 12 * c;
         form.formula[c] = {s15Fixed16(p), s15Fixed16(p + 4), s15Fixed16(p + 8)};
     }
-    for (int c = 0; c < VcgtTable::kChannels; ++c)
+    for (int c = 0; c < kChannelCount; ++c)
         for (int i = 0; i < VcgtTable::kEntries; ++i)
             putValue(buffer, c, i, formulaValue(form.formula[c], i));
-    return true;
+    return {};
 }
 
 } // namespace
 
-bool convertVcgtElement(std::span<const std::uint8_t> element, std::size_t elementSize,
-                        VcgtTable::Buffer& buffer, VcgtForm& form)
+std::string convertVcgtElement(std::span<const std::uint8_t> element, std::size_t elementSize,
+                               VcgtTable::Buffer& buffer, VcgtForm& form)
 {
     const std::size_t available = std::min(element.size(), elementSize);
     if (available < 12)
-        return false;
+        return "the element is " + std::to_string(available) + " bytes long, shorter than its 12-byte header";
     const std::uint8_t* data = element.data();
     if (std::memcmp(data, "vcgt", 4) != 0)
-        return false;
+        return "the element's type is not 'vcgt'";
 
     // Convert into a scratch copy so that a refusal leaves the buffer as it was.
     VcgtTable::Buffer scratch = buffer;
     VcgtForm parsed;
-    bool ok = false;
-    switch (be32(data + 8)) {
+    std::string problem;
+    switch (const std::uint32_t gammaType = be32(data + 8)) {
     case 0:
-        ok = convertTable(data, available, elementSize, scratch, parsed);
+        problem = convertTable(data, available, elementSize, scratch, parsed);
         break;
     case 1:
-        ok = convertFormula(data, available, scratch, parsed);
+        problem = convertFormula(data, available, scratch, parsed);
         break;
     default:
+        problem = "its gamma type is " + std::to_string(gammaType) + "; 0 (table) and 1 (formula) are defined";
         break;
     }
-    if (!ok)
-        return false;
+    if (!problem.empty())
+        return problem;
     buffer = scratch;
     form = parsed;
-    return true;
+    return {};
 }
 
 } // namespace rampolo

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 
 #include "vcgt_table.h"
 
@@ -25,7 +26,7 @@ struct VcgtForm {
     int entries = 0;
     int entrySize = 0;
     // Formula form: red, green, blue.
-    std::array<Formula, 3> formula{};
+    std::array<Formula, kChannelCount> formula{};
     // True when the element was not the 3 x 256 x 16-bit table that the
     // buffer holds verbatim.
     bool converted = false;
@@ -40,9 +41,9 @@ constexpr std::size_t kMaxUsefulElementBytes = 18 + 3 * 65535 * 2;
 // Reads a vcgt element (from its type signature on) and writes the 768
 // big-endian 16-bit values it describes into `buffer`. `elementSize` is the
 // element's full size as the profile declares it; `element` may be a prefix of
-// it. Returns false, leaving `buffer` untouched, when the element is malformed
-// or holds less data than its header declares.
-bool convertVcgtElement(std::span<const std::uint8_t> element, std::size_t elementSize,
-                        VcgtTable::Buffer& buffer, VcgtForm& form);
+// it. Returns what is wrong with the element (empty when it was converted);
+// a refused element leaves `buffer` and `form` untouched.
+std::string convertVcgtElement(std::span<const std::uint8_t> element, std::size_t elementSize,
+                               VcgtTable::Buffer& buffer, VcgtForm& form);
 
 } // namespace rampolo

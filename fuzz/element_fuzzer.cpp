@@ -17,15 +17,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     buffer.fill(0xA5);
     const rampolo::VcgtTable::Buffer before = buffer;
     rampolo::VcgtForm form;
-    if (!rampolo::convertVcgtElement(element, element.size() + extra, buffer, form)) {
+    if (!rampolo::convertVcgtElement(element, element.size() + extra, buffer, form).empty()) {
         // A refusal must leave the buffer exactly as it was.
         if (std::memcmp(before.data(), buffer.data(), buffer.size()) != 0)
             __builtin_trap();
         return 0;
     }
-    rampolo::VcgtTable table;
-    table.buffer() = buffer;
-    table.decode();
-    table.evaluate();
+    const rampolo::VcgtTable table = rampolo::VcgtTable::decode(buffer);
+    (void)table.midpointText(rampolo::Green);
     return 0;
 }

@@ -10,12 +10,11 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     rampolo::VcgtTable table;
-    rampolo::SilentSink quiet;
     rampolo::LoadDetails details;
-    if (rampolo::loadFromMemory(std::span(data, size), table, quiet, &details) == rampolo::LoadOutcome::Loaded) {
+    if (rampolo::loadFromMemory(std::span(data, size), table, &details) == rampolo::LoadOutcome::Loaded) {
         for (int row = 0; row < rampolo::VcgtTable::kEntries; ++row)
             (void)table.cellTexts(row);
-        for (int c = 0; c < 3; ++c)
+        for (const rampolo::Channel c : rampolo::kChannels)
             (void)table.midpointText(c);
         const std::string bytes = rampolo::exportBytes(table);
         if (bytes.size() < 17318)

@@ -2,9 +2,11 @@
 
 #include <QWidget>
 
+#include "durable_file.h"
 #include "plot_mapping.h"
 #include "vcgt_table.h"
 
+class QPainter;
 class QPushButton;
 class QTabWidget;
 
@@ -34,10 +36,19 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
+    // The y axis: fixed for the values, the data's own for the gammas.
+    AxisRange valueRange() const;
+    void paintGrid(QPainter& p, const PlotMapping& m) const;
+    void paintCurves(QPainter& p, const PlotMapping& m) const;
+    void paintLegend(QPainter& p, const PlotMapping& m) const;
+    void paintHover(QPainter& p, const PlotMapping& m) const;
+
     Kind kind_;
     const VcgtTable& table_;
     bool loaded_ = false;
     int hover_ = -1;
+    // Worked out once per load, not on every paint or mouse move.
+    AxisRange yRange_{0, 1, 1};
 };
 
 // A window beside the dialog that plots the loaded profile's curves and,
@@ -46,6 +57,9 @@ class CurvesWindow : public QWidget {
     Q_OBJECT
 public:
     CurvesWindow(const VcgtTable& table, Platform& platform, QWidget* parent = nullptr);
+
+    // Lets tests make Save Image's file-system calls fail.
+    void setFileOps(const FileOps& ops) { fileOps_ = &ops; }
 
     // Follows a successful load; `title` names the profile in the caption.
     void showProfile(const QString& title);
@@ -61,6 +75,7 @@ private:
     CurvePlot* values_ = nullptr;
     CurvePlot* gammas_ = nullptr;
     QPushButton* save_ = nullptr;
+    const FileOps* fileOps_ = &systemFileOps();
 };
 
 } // namespace rampolo

@@ -4,20 +4,45 @@
 
 namespace rampolo {
 
-// Control identifiers of the main dialog.
-enum ControlId : int {
-    IdCancel = 2,
-    IdPathLabel = 1000,
-    IdTableView = 1001,
-    IdRedReadout = 1002,
-    IdGreenReadout = 1003,
-    IdBlueReadout = 1004,
-    IdExport = 1005,
-    IdSelectProfile = 1006,
-    IdCurves = 1007,
-    IdHelp = 57670,
-    IdNone = -1,
+// The main dialog's controls. Each widget's object name says which it is
+// (controlName), so tests and accessibility tools find it by name.
+enum class Control {
+    SelectProfile,
+    Export,
+    Help,
+    Curves,
+    Close,
+    TableView,
+    PathLabel,
+    RedReadout,
+    GreenReadout,
+    BlueReadout,
+    None, // a caption that nothing refers to
 };
+
+inline constexpr const char* controlName(Control control)
+{
+    switch (control) {
+    case Control::SelectProfile: return "selectProfileButton";
+    case Control::Export: return "exportButton";
+    case Control::Help: return "helpButton";
+    case Control::Curves: return "curvesButton";
+    case Control::Close: return "closeButton";
+    case Control::TableView: return "tableView";
+    case Control::PathLabel: return "pathLabel";
+    case Control::RedReadout: return "redReadout";
+    case Control::GreenReadout: return "greenReadout";
+    case Control::BlueReadout: return "blueReadout";
+    case Control::None: return "";
+    }
+    return "";
+}
+
+// The read-out of a channel.
+inline constexpr Control readoutControl(int channel)
+{
+    return channel == 0 ? Control::RedReadout : channel == 1 ? Control::GreenReadout : Control::BlueReadout;
+}
 
 enum class ControlKind { PushButton, ListView, StaticText, GroupBox };
 
@@ -37,7 +62,7 @@ enum ControlStyle : unsigned {
 // One control of the template, in dialog units.
 struct ControlSpec {
     ControlKind kind;
-    int id;
+    Control control;
     const char* text;
     int x, y, width, height;
     unsigned style;
@@ -55,18 +80,18 @@ inline constexpr DialogSpec kMainDialog = {
     "Rampolo - Extract and display the VCGT values of an ICC/ICM profile file", "MS Sans Serif", 9, 453, 361};
 
 inline constexpr std::array<ControlSpec, 12> kMainDialogControls = {{
-    {ControlKind::PushButton, IdSelectProfile, "Select Profile", 379, 89, 55, 18, TabStop},
-    {ControlKind::PushButton, IdExport, "Export Data", 379, 116, 55, 18, TabStop},
-    {ControlKind::PushButton, IdHelp, "Help", 379, 145, 55, 18, TabStop},
-    {ControlKind::PushButton, IdCurves, "Curves", 379, 172, 55, 18, TabStop},
-    {ControlKind::PushButton, IdCancel, "Close", 379, 326, 55, 18, TabStop},
-    {ControlKind::ListView, IdTableView, "List2", 7, 39, 355, 315, SingleSelection | NoSortHeader | Border},
-    {ControlKind::StaticText, IdNone, "ICC / ICM Profile", 8, 9, 89, 8, AlignLeft | StartsGroup},
-    {ControlKind::GroupBox, IdNone, "Gamma [128]", 378, 16, 55, 63, StyleNone},
-    {ControlKind::StaticText, IdRedReadout, "", 384, 28, 44, 15, AlignCenter | SunkenEdge},
-    {ControlKind::StaticText, IdGreenReadout, "", 384, 43, 44, 15, AlignCenter | SunkenEdge},
-    {ControlKind::StaticText, IdBlueReadout, "", 384, 58, 44, 15, AlignCenter | SunkenEdge},
-    {ControlKind::StaticText, IdPathLabel, "", 7, 20, 355, 14, AlignLeft | CenterVertically | SunkenEdge | StartsGroup},
+    {ControlKind::PushButton, Control::SelectProfile, "Select Profile", 379, 89, 55, 18, TabStop},
+    {ControlKind::PushButton, Control::Export, "Export Data", 379, 116, 55, 18, TabStop},
+    {ControlKind::PushButton, Control::Help, "Help", 379, 145, 55, 18, TabStop},
+    {ControlKind::PushButton, Control::Curves, "Curves", 379, 172, 55, 18, TabStop},
+    {ControlKind::PushButton, Control::Close, "Close", 379, 326, 55, 18, TabStop},
+    {ControlKind::ListView, Control::TableView, "List2", 7, 39, 355, 315, SingleSelection | NoSortHeader | Border},
+    {ControlKind::StaticText, Control::None, "ICC / ICM Profile", 8, 9, 89, 8, AlignLeft | StartsGroup},
+    {ControlKind::GroupBox, Control::None, "Gamma [128]", 378, 16, 55, 63, StyleNone},
+    {ControlKind::StaticText, Control::RedReadout, "", 384, 28, 44, 15, AlignCenter | SunkenEdge},
+    {ControlKind::StaticText, Control::GreenReadout, "", 384, 43, 44, 15, AlignCenter | SunkenEdge},
+    {ControlKind::StaticText, Control::BlueReadout, "", 384, 58, 44, 15, AlignCenter | SunkenEdge},
+    {ControlKind::StaticText, Control::PathLabel, "", 7, 20, 355, 14, AlignLeft | CenterVertically | SunkenEdge | StartsGroup},
 }};
 
 // The pixel size of one dialog unit, from the dialog font's average character

@@ -1,9 +1,9 @@
-#include "app.h"
+#include "rampolo_application.h"
 #include "qt_platform.h"
 
 int main(int argc, char** argv)
 {
-    rampolo::CRampoloApp app(argc, argv);
+    rampolo::RampoloApplication app(argc, argv);
     rampolo::QtPlatform platform;
     return app.run(platform);
 }

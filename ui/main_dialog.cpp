@@ -15,30 +15,19 @@
 #include <QTableView>
 #include <filesystem>
 
+#include "channel_colours.h"
+#include "colour_label.h"
 #include "csv_export.h"
 #include "curves_window.h"
-#include "label.h"
+#include "export_folder.h"
+#include "messages.h"
 #include "platform.h"
 #include "table_model.h"
+#include "ui_texts.h"
 
 namespace rampolo {
 
 namespace {
-
-// The loader's messages, shown as boxes modal to the dialog.
-class DialogMessages : public MessageSink {
-public:
-    DialogMessages(Platform& platform, QWidget* owner) : platform_(platform), owner_(owner) {}
-    void show(MessageKind kind, std::string_view text, std::string_view caption) override
-    {
-        platform_.message(owner_, kind, QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())),
-                          QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size())));
-    }
-
-private:
-    Platform& platform_;
-    QWidget* owner_;
-};
 
 std::filesystem::path toFsPath(const QString& path)
 {
@@ -46,10 +35,16 @@ std::filesystem::path toFsPath(const QString& path)
     return std::filesystem::path(std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }
 
-QString fromFsPath(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
+QString fromUtf8(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
 
-const char kProfileFilter[] = "Profile File (*.icc,*icm) (*.[iI][cC][cC] *.[iI][cC][mM])";
-const char kCsvFilter[] = "CSV File (*.csv)";
+// The box's caption for a failed load.
+const char* loadFailureCaption(LoadOutcome outcome)
+{
+    return outcome == LoadOutcome::OpenFailed ? texts::kOpenErrorCaption : texts::kTagErrorCaption;
+}
 
 } // namespace
 
@@ -66,8 +61,7 @@ QString helpPathFor(const QString& programPath, const QString& extension)
 
 QString helpWarningText(const QString& helpPath)
 {
-    return QStringLiteral("Help File\" ") + helpPath + QStringLiteral("\" not found!\n\nThe Help Button will be disabled!") +
-           QStringLiteral("\n\nRampolo needs to be reinstalled to reactivate the Help Button!");
+    return QLatin1String(texts::kHelpMissingBefore) + helpPath + QLatin1String(texts::kHelpMissingAfter);
 }
 
 QString tagDetailsText(const LoadDetails& details)
@@ -87,10 +81,9 @@ QString tagDetailsText(const LoadDetails& details)
             text += QStringLiteral(" (declared; the data is 16-bit, as Adobe's old gamma tool wrote it)");
     } else {
         text += QStringLiteral("\nCalibration: formula");
-        const char* const names[3] = {"red", "green", "blue"};
-        for (int c = 0; c < 3; ++c)
+        for (const Channel c : kChannels)
             text += QStringLiteral("\n  %1: gamma %2, min %3, max %4")
-                        .arg(QLatin1String(names[c]))
+                        .arg(QLatin1String(kChannelNames[c]))
                         .arg(form.formula[c].gamma, 0, 'f', 4)
                         .arg(form.formula[c].min, 0, 'f', 4)
                         .arg(form.formula[c].max, 0, 'f', 4);
@@ -106,7 +99,7 @@ bool isProfileFileName(const QString& path)
            path.endsWith(QLatin1String(".icm"), Qt::CaseInsensitive);
 }
 
-QFont CRampoloDlg::dialogFont()
+QFont MainDialog::dialogFont()
 {
     const QString classic = QStringLiteral("MS Sans Serif");
     QFont font =
@@ -116,21 +109,32 @@ QFont CRampoloDlg::dialogFont()
     return font;
 }
 
-CRampoloDlg::CRampoloDlg(Platform& platform, QWidget* parent)
+MainDialog::MainDialog(Platform& platform, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), platform_(platform)
 {
-    setObjectName(QStringLiteral("CRampoloDlg"));
+    setObjectName(QStringLiteral("mainDialog"));
     setWindowTitle(QString::fromLatin1(kMainDialog.caption));
     setFont(dialogFont());
     setAcceptDrops(true);
+    setWindowIcon(QApplication::windowIcon());
     model_ = new VcgtTableModel(table_, this);
-    buildFromTemplate();
-    initDialog();
+    createControls();
+    connectControls();
+    checkHelpFile();
+    styleControls();
+    profileFolder_ = platform_.profileFolder();
+    selectButton_->setFocus(Qt::OtherFocusReason);
 }
 
-CRampoloDlg::~CRampoloDlg() = default;
+MainDialog::~MainDialog() = default;
 
-void CRampoloDlg::buildFromTemplate()
+template <typename T>
+T* MainDialog::control(Control which) const
+{
+    return findChild<T*>(QLatin1String(controlName(which)));
+}
+
+void MainDialog::createControls()
 {
     // Dialog units from the font's average character width (of the 52
     // letters, rounded as Windows does) and its height.
@@ -140,68 +144,31 @@ void CRampoloDlg::buildFromTemplate()
     setFixedSize(units_.x(kMainDialog.width), units_.y(kMainDialog.height));
 
     QWidget* previousTabStop = nullptr;
-    for (const ControlSpec& control : kMainDialogControls) {
+    for (const ControlSpec& spec : kMainDialogControls) {
         QWidget* widget = nullptr;
-        const QString text = QString::fromLatin1(control.text);
-        switch (control.kind) {
+        const QString text = QString::fromLatin1(spec.text);
+        switch (spec.kind) {
         case ControlKind::PushButton: {
             auto* button = new QPushButton(text, this);
             button->setAutoDefault(false);
             button->setDefault(false);
-            if (control.id == IdSelectProfile)
-                connect(button, &QPushButton::clicked, this, &CRampoloDlg::onSelectProfile);
-            else if (control.id == IdExport)
-                connect(button, &QPushButton::clicked, this, &CRampoloDlg::onExport);
-            else if (control.id == IdHelp) {
-                connect(button, &QPushButton::clicked, this, &CRampoloDlg::onHelp);
-                helpButton_ = button;
-            } else if (control.id == IdCurves) {
-                connect(button, &QPushButton::clicked, this, &CRampoloDlg::onCurves);
-            } else if (control.id == IdCancel)
-                connect(button, &QPushButton::clicked, this, &QDialog::reject);
             widget = button;
             break;
         }
-        case ControlKind::ListView: {
+        case ControlKind::ListView:
             view_ = new QTableView(this);
-            view_->setModel(model_);
-            view_->setSelectionBehavior(QAbstractItemView::SelectRows);
-            view_->setSelectionMode(QAbstractItemView::SingleSelection);
-            view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-            view_->setSortingEnabled(false);
-            view_->setShowGrid(false);
-            view_->setWordWrap(false);
-            view_->setFocusPolicy(Qt::ClickFocus);
-            view_->verticalHeader()->hide();
-            view_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-            view_->verticalHeader()->setDefaultSectionSize(fm.height() + 4);
-            view_->horizontalHeader()->setSectionsClickable(false);
-            view_->horizontalHeader()->setSortIndicatorShown(false);
-            view_->horizontalHeader()->setHighlightSections(false);
-            view_->horizontalHeader()->setStretchLastSection(false);
             widget = view_;
             break;
-        }
         case ControlKind::StaticText: {
-            QLabel* label = nullptr;
-            if (control.id == IdNone) {
-                label = new QLabel(text, this);
-            } else {
-                auto* coloured = new CLabel(this);
-                coloured->setText(text);
-                if (control.id == IdPathLabel)
-                    pathLabel_ = coloured;
-                else
-                    readouts_[control.id - IdRedReadout] = coloured;
-                label = coloured;
-            }
+            QLabel* label = spec.control == Control::None ? new QLabel(text, this) : new ColourLabel(this);
+            label->setText(text);
             Qt::Alignment align = Qt::AlignLeft | Qt::AlignTop;
-            if (control.style & AlignCenter)
+            if (spec.style & AlignCenter)
                 align = Qt::AlignCenter;
-            else if (control.style & CenterVertically)
+            else if (spec.style & CenterVertically)
                 align = Qt::AlignLeft | Qt::AlignVCenter;
             label->setAlignment(align);
-            if (control.style & SunkenEdge) {
+            if (spec.style & SunkenEdge) {
                 label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
                 label->setLineWidth(1);
             }
@@ -216,52 +183,82 @@ void CRampoloDlg::buildFromTemplate()
             widget->lower();
             break;
         }
-        widget->setGeometry(units_.x(control.x), units_.y(control.y), units_.x(control.width), units_.y(control.height));
-        widget->setProperty("controlId", control.id);
-        if (control.id != IdNone)
-            widget->setObjectName(QStringLiteral("control%1").arg(control.id));
-        if (control.style & TabStop) {
+        widget->setGeometry(units_.x(spec.x), units_.y(spec.y), units_.x(spec.width), units_.y(spec.height));
+        widget->setObjectName(QLatin1String(controlName(spec.control)));
+        if (spec.style & TabStop) {
             widget->setFocusPolicy(Qt::StrongFocus);
             if (previousTabStop)
                 setTabOrder(previousTabStop, widget);
             previousTabStop = widget;
-        } else if (control.kind == ControlKind::PushButton) {
+        } else if (spec.kind == ControlKind::PushButton) {
             widget->setFocusPolicy(Qt::NoFocus);
         }
     }
 
-    auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
-    connect(f1, &QShortcut::activated, this, &CRampoloDlg::onHelp);
+    selectButton_ = control<QPushButton>(Control::SelectProfile);
+    exportButton_ = control<QPushButton>(Control::Export);
+    helpButton_ = control<QPushButton>(Control::Help);
+    curvesButton_ = control<QPushButton>(Control::Curves);
+    closeButton_ = control<QPushButton>(Control::Close);
+    pathLabel_ = control<ColourLabel>(Control::PathLabel);
+    for (const Channel c : kChannels)
+        readouts_[c] = control<ColourLabel>(readoutControl(c));
+
+    view_->setModel(model_);
+    view_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view_->setSelectionMode(QAbstractItemView::SingleSelection);
+    view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view_->setSortingEnabled(false);
+    view_->setShowGrid(false);
+    view_->setWordWrap(false);
+    view_->setFocusPolicy(Qt::ClickFocus);
+    view_->verticalHeader()->hide();
+    view_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    view_->verticalHeader()->setDefaultSectionSize(fm.height() + 4);
+    view_->horizontalHeader()->setSectionsClickable(false);
+    view_->horizontalHeader()->setSortIndicatorShown(false);
+    view_->horizontalHeader()->setHighlightSections(false);
+    view_->horizontalHeader()->setStretchLastSection(false);
 }
 
-void CRampoloDlg::initDialog()
+void MainDialog::connectControls()
 {
-    setWindowIcon(QApplication::windowIcon());
-    profileFolder_ = platform_.profileFolder();
+    connect(selectButton_, &QPushButton::clicked, this, &MainDialog::onSelectProfile);
+    connect(exportButton_, &QPushButton::clicked, this, &MainDialog::onExport);
+    connect(helpButton_, &QPushButton::clicked, this, &MainDialog::onHelp);
+    connect(curvesButton_, &QPushButton::clicked, this, &MainDialog::onCurves);
+    connect(closeButton_, &QPushButton::clicked, this, &QDialog::reject);
+    auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    connect(f1, &QShortcut::activated, this, &MainDialog::onHelp);
+}
 
+void MainDialog::checkHelpFile()
+{
     helpPath_ = helpPathFor(platform_.programPath(), platform_.helpExtension());
     helpAvailable_ = platform_.fileExists(helpPath_);
     if (!helpAvailable_) {
         // Shown before the dialog is on screen, so it has no owner.
-        platform_.message(nullptr, MessageKind::Warning, helpWarningText(helpPath_), QString::fromLatin1(kHelpWarningCaption));
+        platform_.message(nullptr, MessageKind::Warning, helpWarningText(helpPath_),
+                          QString::fromLatin1(texts::kHelpWarningCaption));
         helpButton_->setEnabled(false);
     }
-
-    metrics_ = LayoutMetrics::forDpi(logicalDpiX());
-    pathLabel_->setBackgroundColor(QColor(255, 255, 255));
-    pathLabel_->setFontSize(metrics_.pathFont);
-    pathLabel_->setTextColor(QColor(45, 55, 255));
-    const QColor readoutColours[3] = {QColor(250, 20, 20), QColor(20, 245, 90), QColor(36, 160, 255)};
-    for (int c = 0; c < 3; ++c) {
-        readouts_[c]->setFontSize(metrics_.readoutFont);
-        readouts_[c]->setTextColor(readoutColours[c]);
-        readouts_[c]->setBackgroundColor(QColor(56, 56, 56));
-        readouts_[c]->setText(QString::fromStdString(table_.midpointText(c)));
-    }
-    findChild<QPushButton*>(QStringLiteral("control%1").arg(IdSelectProfile))->setFocus(Qt::OtherFocusReason);
 }
 
-void CRampoloDlg::keyPressEvent(QKeyEvent* event)
+void MainDialog::styleControls()
+{
+    metrics_ = LayoutMetrics::forDpi(logicalDpiX());
+    pathLabel_->setBackgroundColor(kPathBackground);
+    pathLabel_->setFontSize(metrics_.pathFont);
+    pathLabel_->setTextColor(kPathText);
+    for (const Channel c : kChannels) {
+        readouts_[c]->setFontSize(metrics_.readoutFont);
+        readouts_[c]->setTextColor(kReadoutColours[c]);
+        readouts_[c]->setBackgroundColor(kReadoutBackground);
+        readouts_[c]->setText(QString::fromStdString(table_.midpointText(c)));
+    }
+}
+
+void MainDialog::keyPressEvent(QKeyEvent* event)
 {
     if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
         if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
@@ -277,26 +274,26 @@ void CRampoloDlg::keyPressEvent(QKeyEvent* event)
     QDialog::keyPressEvent(event);
 }
 
-void CRampoloDlg::onSelectProfile()
+void MainDialog::onSelectProfile()
 {
     OpenFileRequest request;
-    request.title = QStringLiteral("Select Color Profile File");
-    request.filter = QString::fromLatin1(kProfileFilter);
+    request.title = QString::fromLatin1(texts::kSelectProfileTitle);
+    request.filter = QString::fromLatin1(texts::kProfileFilter);
     request.initialFolder = profileFolder_;
     request.fileMustExist = true;
-    request.addToRecent = false;
     const std::optional<QString> chosen = platform_.openFile(this, request);
     if (!chosen) {
         profilePath_.clear();
         pathLabel_->setText(profilePath_);
         pathLabel_->setToolTip(QString());
-        platform_.message(this, MessageKind::Error, QString::fromLatin1(kNoFileText), QString::fromLatin1(kNoFileCaption));
+        platform_.message(this, MessageKind::Error, QString::fromLatin1(texts::kNoFileText),
+                          QString::fromLatin1(texts::kNoFileCaption));
         return;
     }
     loadProfile(*chosen);
 }
 
-bool CRampoloDlg::loadProfile(const QString& path)
+bool MainDialog::loadProfile(const QString& path)
 {
     profilePath_ = path;
     profileTitle_ = QFileInfo(path).completeBaseName();
@@ -305,10 +302,13 @@ bool CRampoloDlg::loadProfile(const QString& path)
     // there is nothing to say about this file.
     pathLabel_->setToolTip(QString());
 
-    DialogMessages messages(platform_, this);
     LoadDetails details;
-    if (load(toFsPath(profilePath_), table_, messages, &details) != LoadOutcome::Loaded)
+    const LoadResult result = load(toFsPath(profilePath_), table_, &details);
+    if (!result) {
+        platform_.message(this, MessageKind::Error, fromUtf8(loadFailureText(result.outcome)),
+                          QString::fromLatin1(loadFailureCaption(result.outcome)), fromUtf8(result.reason));
         return false;
+    }
     details_ = std::move(details);
     pathLabel_->setToolTip(tagDetailsText(details_));
     shownTitle_ = profileTitle_;
@@ -319,44 +319,42 @@ bool CRampoloDlg::loadProfile(const QString& path)
     return true;
 }
 
-void CRampoloDlg::showTable()
+void MainDialog::showTable()
 {
     model_->refresh();
     view_->setColumnWidth(VcgtTableModel::Index, metrics_.indexColumn);
     for (int col = 1; col < VcgtTableModel::NumColumns; ++col)
         view_->setColumnWidth(col, col % 3 == 0 ? metrics_.gammaColumn : metrics_.valueColumn);
-    for (int c = 0; c < 3; ++c)
+    for (const Channel c : kChannels)
         readouts_[c]->setText(QString::fromStdString(table_.midpointText(c)));
 }
 
-void CRampoloDlg::onExport()
+void MainDialog::onExport()
 {
     documentsFolder_ = platform_.documentsFolder();
     SaveFileRequest request;
-    request.title = QStringLiteral("Select file for exporting VCGT values");
-    request.filter = QString::fromLatin1(kCsvFilter);
+    request.title = QString::fromLatin1(texts::kExportTitle);
+    request.filter = QString::fromLatin1(texts::kCsvFilter);
     request.initialFolder = documentsFolder_;
     request.initialName = QString::fromStdString(suggestedExportName(profileTitle_.toStdString()));
     request.defaultExtension = QStringLiteral("csv");
     request.promptOverwrite = true;
-    request.folderMustExist = true;
-    request.refuseReadOnly = true;
     const std::optional<QString> chosen = platform_.saveFile(this, request);
     if (!chosen)
         return;
-    const std::filesystem::path target = toFsPath(*chosen);
-    const QString folderToOpen = fromFsPath(exportFolder(target.string(), toFsPath(documentsFolder_).string()));
-    const ExportResult result = writeExport(target, table_, *fileOps_);
+    const QString folderToOpen = exportFolder(*chosen, documentsFolder_);
+    const WriteResult result = writeExport(toFsPath(*chosen), table_, *fileOps_);
     if (!result) {
-        platform_.message(this, MessageKind::Error, QString::fromStdString(exportErrorText(result)),
-                          QString::fromLatin1(kExportCaption));
+        platform_.message(this, MessageKind::Error, fromUtf8(writeFailureText(result.error)),
+                          QString::fromLatin1(texts::kExportCaption), fromUtf8(result.reason));
         return;
     }
-    platform_.message(this, MessageKind::Information, QString::fromLatin1(kExportedText), QString::fromLatin1(kExportCaption));
+    platform_.message(this, MessageKind::Information, QString::fromLatin1(texts::kExportedText),
+                      QString::fromLatin1(texts::kExportCaption));
     platform_.openFolder(folderToOpen);
 }
 
-void CRampoloDlg::onCurves()
+void MainDialog::onCurves()
 {
     if (!curves_) {
         curves_ = new CurvesWindow(table_, platform_, this);
@@ -385,7 +383,7 @@ QString droppedProfile(const QMimeData* mime)
 
 } // namespace
 
-void CRampoloDlg::dragEnterEvent(QDragEnterEvent* event)
+void MainDialog::dragEnterEvent(QDragEnterEvent* event)
 {
     if (droppedProfile(event->mimeData()).isEmpty())
         event->ignore();
@@ -393,7 +391,7 @@ void CRampoloDlg::dragEnterEvent(QDragEnterEvent* event)
         event->acceptProposedAction();
 }
 
-void CRampoloDlg::dragMoveEvent(QDragMoveEvent* event)
+void MainDialog::dragMoveEvent(QDragMoveEvent* event)
 {
     if (droppedProfile(event->mimeData()).isEmpty())
         event->ignore();
@@ -401,7 +399,7 @@ void CRampoloDlg::dragMoveEvent(QDragMoveEvent* event)
         event->acceptProposedAction();
 }
 
-void CRampoloDlg::dropEvent(QDropEvent* event)
+void MainDialog::dropEvent(QDropEvent* event)
 {
     const QString path = droppedProfile(event->mimeData());
     if (path.isEmpty()) {
@@ -412,7 +410,7 @@ void CRampoloDlg::dropEvent(QDropEvent* event)
     loadProfile(path);
 }
 
-void CRampoloDlg::onHelp()
+void MainDialog::onHelp()
 {
     if (helpAvailable_)
         platform_.showHelp(this, helpPath_);

@@ -2,9 +2,10 @@
 
 #include <QDialog>
 #include <QString>
+#include <array>
 
-#include "csv_export.h"
 #include "dialog_template.h"
+#include "durable_file.h"
 #include "profile_loading.h"
 #include "vcgt_table.h"
 
@@ -13,16 +14,10 @@ class QTableView;
 
 namespace rampolo {
 
-class CLabel;
+class ColourLabel;
 class CurvesWindow;
 class Platform;
 class VcgtTableModel;
-
-inline constexpr const char* kNoFileText = "No file selected!\nPlease select a Profile...";
-inline constexpr const char* kNoFileCaption = "File Selection Error";
-inline constexpr const char* kExportedText = "The VCGT values have been succesfully exported.";
-inline constexpr const char* kExportCaption = "VCGT";
-inline constexpr const char* kHelpWarningCaption = "Rampolo Values";
 
 // The help file's path: the program's path with its file name's extension
 // replaced by `extension` (appended when the name has none). Folders with full
@@ -36,11 +31,11 @@ bool isProfileFileName(const QString& path);
 
 // The program's only window: the profile's path, its calibration table with
 // gammas, the three gammas at index 128, and the four buttons.
-class CRampoloDlg : public QDialog {
+class MainDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit CRampoloDlg(Platform& platform, QWidget* parent = nullptr);
-    ~CRampoloDlg() override;
+    explicit MainDialog(Platform& platform, QWidget* parent = nullptr);
+    ~MainDialog() override;
 
     const VcgtTable& table() const { return table_; }
     const QString& profilePath() const { return profilePath_; }
@@ -76,8 +71,14 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    void buildFromTemplate();
-    void initDialog();
+    // Building the dialog: the template's widgets, their signals, then the
+    // colours and fonts that depend on the screen.
+    void createControls();
+    void connectControls();
+    void styleControls();
+    void checkHelpFile();
+    template <typename T = QWidget>
+    T* control(Control which) const;
     void showTable();
     // Runs the load and shows the table; false when the load failed.
     bool loadProfile(const QString& path);
@@ -87,9 +88,13 @@ private:
     LoadDetails details_;
     VcgtTableModel* model_ = nullptr;
     QTableView* view_ = nullptr;
-    CLabel* pathLabel_ = nullptr;
-    CLabel* readouts_[3] = {};
+    ColourLabel* pathLabel_ = nullptr;
+    std::array<ColourLabel*, kChannelCount> readouts_{};
     QPushButton* helpButton_ = nullptr;
+    QPushButton* selectButton_ = nullptr;
+    QPushButton* exportButton_ = nullptr;
+    QPushButton* curvesButton_ = nullptr;
+    QPushButton* closeButton_ = nullptr;
     CurvesWindow* curves_ = nullptr;
     DialogUnits units_{};
     LayoutMetrics metrics_{};

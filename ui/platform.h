@@ -4,18 +4,17 @@
 #include <functional>
 #include <optional>
 
-#include "messages.h"
-
 class QWidget;
 
 namespace rampolo {
+
+enum class MessageKind { Error, Warning, Information };
 
 struct OpenFileRequest {
     QString title;
     QString filter;        // in Qt's form, "Name (*.a *.b)"
     QString initialFolder;
     bool fileMustExist = true;
-    bool addToRecent = false;
 };
 
 struct SaveFileRequest {
@@ -25,8 +24,6 @@ struct SaveFileRequest {
     QString initialName;
     QString defaultExtension;
     bool promptOverwrite = true;
-    bool folderMustExist = true;
-    bool refuseReadOnly = true;
 };
 
 // Everything the program takes from the desktop it runs on. The program
@@ -40,7 +37,9 @@ public:
     virtual std::optional<QString> openFile(QWidget* owner, const OpenFileRequest& request) = 0;
     virtual std::optional<QString> saveFile(QWidget* owner, const SaveFileRequest& request) = 0;
     // A box modal to `owner` (or to the application when it is null).
-    virtual void message(QWidget* owner, MessageKind kind, const QString& text, const QString& caption) = 0;
+    // `details`, when given, is offered behind the box's "Show Details...".
+    virtual void message(QWidget* owner, MessageKind kind, const QString& text, const QString& caption,
+                         const QString& details = {}) = 0;
     // Shows the folder in the file browser.
     virtual void openFolder(const QString& folder) = 0;
     virtual void showHelp(QWidget* owner, const QString& helpPath) = 0;

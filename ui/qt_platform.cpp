@@ -13,6 +13,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "ui_texts.h"
+
 namespace rampolo {
 
 QString firstProfileFolder(const QString& home, const std::function<bool(const QString&)>& isFolder)
@@ -62,12 +64,15 @@ std::optional<QString> QtPlatform::saveFile(QWidget* owner, const SaveFileReques
     return dialog.selectedFiles().constFirst();
 }
 
-void QtPlatform::message(QWidget* owner, MessageKind kind, const QString& text, const QString& caption)
+void QtPlatform::message(QWidget* owner, MessageKind kind, const QString& text, const QString& caption,
+                         const QString& details)
 {
     const QMessageBox::Icon icon = kind == MessageKind::Error     ? QMessageBox::Critical
                                    : kind == MessageKind::Warning ? QMessageBox::Warning
                                                                   : QMessageBox::Information;
     QMessageBox box(icon, caption, text, QMessageBox::Ok, owner);
+    if (!details.isEmpty())
+        box.setDetailedText(details);
     box.setWindowModality(owner ? Qt::WindowModal : Qt::ApplicationModal);
     box.exec();
 }
@@ -81,7 +86,7 @@ void QtPlatform::showHelp(QWidget* owner, const QString& helpPath)
 {
     if (!help_) {
         help_ = new QDialog(owner, Qt::Window);
-        help_->setWindowTitle(QStringLiteral("Rampolo Help"));
+        help_->setWindowTitle(QString::fromLatin1(texts::kHelpWindowTitle));
         auto* browser = new QTextBrowser(help_);
         browser->setOpenExternalLinks(true);
         browser->setObjectName(QStringLiteral("helpBrowser"));

@@ -13,7 +13,8 @@ public:
     ~QtPlatform() override;
     std::optional<QString> openFile(QWidget* owner, const OpenFileRequest& request) override;
     std::optional<QString> saveFile(QWidget* owner, const SaveFileRequest& request) override;
-    void message(QWidget* owner, MessageKind kind, const QString& text, const QString& caption) override;
+    void message(QWidget* owner, MessageKind kind, const QString& text, const QString& caption,
+                 const QString& details) override;
     void openFolder(const QString& folder) override;
     void showHelp(QWidget* owner, const QString& helpPath) override;
     QString documentsFolder() override;

@@ -2,6 +2,17 @@
 
 namespace rampolo {
 
+namespace {
+
+// The index column reads left-aligned, as in every report list; numbers
+// line up on the right.
+Qt::Alignment alignment(int column)
+{
+    return Qt::AlignVCenter | (kTableColumns[column].kind == ColumnKind::Index ? Qt::AlignLeft : Qt::AlignRight);
+}
+
+} // namespace
+
 VcgtTableModel::VcgtTableModel(const VcgtTable& table, QObject* parent) : QAbstractTableModel(parent), table_(table) {}
 
 void VcgtTableModel::refresh()
@@ -33,8 +44,7 @@ QVariant VcgtTableModel::data(const QModelIndex& index, int role) const
         return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
     }
     case Qt::TextAlignmentRole:
-        // The first column reads left-aligned, as in every report list.
-        return QVariant::fromValue(Qt::AlignVCenter | (index.column() == Index ? Qt::AlignLeft : Qt::AlignRight));
+        return QVariant::fromValue(alignment(index.column()));
     default:
         return {};
     }
@@ -45,9 +55,9 @@ QVariant VcgtTableModel::headerData(int section, Qt::Orientation orientation, in
     if (orientation != Qt::Horizontal || section < 0 || section >= columnCount())
         return {};
     if (role == Qt::DisplayRole)
-        return QString::fromLatin1(VcgtTable::kHeadings[section]);
+        return QString::fromLatin1(kTableColumns[section].heading);
     if (role == Qt::TextAlignmentRole)
-        return QVariant::fromValue(Qt::AlignVCenter | (section == Index ? Qt::AlignLeft : Qt::AlignRight));
+        return QVariant::fromValue(alignment(section));
     return {};
 }
 

@@ -3,6 +3,7 @@
 #include <QAbstractTableModel>
 #include <QString>
 
+#include "table_columns.h"
 #include "vcgt_table.h"
 
 namespace rampolo {
@@ -14,7 +15,7 @@ class VcgtTableModel : public QAbstractTableModel {
 public:
     enum Column { Index, RedHex, RedDec, RedGamma, GreenHex, GreenDec, GreenGamma, BlueHex, BlueDec, BlueGamma, NumColumns };
 
-    static_assert(NumColumns == VcgtTable::kColumnCount);
+    static_assert(NumColumns == kColumnCount);
 
     explicit VcgtTableModel(const VcgtTable& table, QObject* parent = nullptr);
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 #include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "cli.h"
 #include "csv_export.h"
@@ -22,6 +24,38 @@ CliRun cli(const std::vector<std::string>& args)
     std::ostringstream out, err;
     const int status = runCli(args, out, err);
     return {status, out.str(), err.str()};
+}
+
+// The tool run in a child process that has dropped root for nobody (65534).
+CliRun asNobody(const std::vector<std::string>& args)
+{
+    int pipes[2][2];
+    if (::pipe(pipes[0]) != 0 || ::pipe(pipes[1]) != 0)
+        return {-1, "", "pipe failed"};
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(99);
+        const CliRun r = cli(args);
+        (void)!::write(pipes[0][1], r.out.data(), r.out.size());
+        (void)!::write(pipes[1][1], r.err.data(), r.err.size());
+        ::_exit(r.status);
+    }
+    ::close(pipes[0][1]);
+    ::close(pipes[1][1]);
+    auto drain = [](int fd) {
+        std::string s;
+        char buf[4096];
+        for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;)
+            s.append(buf, static_cast<std::size_t>(n));
+        ::close(fd);
+        return s;
+    };
+    CliRun r{-1, drain(pipes[0][0]), drain(pipes[1][0])};
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
 }
 
 std::string str(const Bytes& b) { return std::string(b.begin(), b.end()); }
@@ -108,7 +142,7 @@ TEST_F(Cli, ExportToFolderNamesFilesAfterTheProfiles)
     EXPECT_EQ(str(readFile(dir / "out" / "VCGT_values_Other.csv")), other.out);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir / "out"), fs::directory_iterator()), 2);
     // One line per failure: the missing tag, then the name taken earlier in the run.
-    EXPECT_EQ(r.err, p("NoTag.icc") + ": Profile does not contain a VCGT tag!\n" +
+    EXPECT_EQ(r.err, p("NoTag.icc") + ": Profile does not contain a VCGT tag! (the profile has no 'vcgt' tag)\n" +
                          (dir / "again" / "Display 1.icm").string() +
                          ": VCGT_values_Display 1.csv was already written by an earlier profile of this run\n");
 }
@@ -121,9 +155,7 @@ TEST_F(Cli, FailuresAndUsage)
         std::string errStart;
     };
     const std::vector<Case> cases = {
-        {{"show", p("NoTag.icc")}, 1, p("NoTag.icc") + ": Profile does not contain a VCGT tag!\n"},
-        {{"show", p("junk.icc")}, 1, p("junk.icc") + ": Could not open the selected Profile file!\n"},
-        {{"show", p("absent.icc")}, 1, p("absent.icc") + ": Could not open the selected Profile file!\n"},
+        {{"show", p("NoTag.icc")}, 1, p("NoTag.icc") + ": Profile does not contain a VCGT tag! (the profile has no 'vcgt' tag)\n"},
         {{"export", p("Display 1.icc"), p("no/such/folder.csv")}, 1,
          p("no/such/folder.csv") + ": The VCGT values could not be exported, file open error. (No such file"},
         {{}, 2, "rampolo-cli: no command given\nUsage:"},
@@ -138,6 +170,38 @@ TEST_F(Cli, FailuresAndUsage)
         const CliRun r = cli(c.args);
         EXPECT_EQ(r.status, c.status) << r.err;
         EXPECT_EQ(r.err.substr(0, c.errStart.size()), c.errStart);
+    }
+}
+
+// One line per failed load: the path, the first line of the text the
+// desktop program shows, and the reason in the system's or the file's words.
+TEST_F(Cli, ShowNamesTheReasonAProfileCannotBeRead)
+{
+    fs::create_directory(dir / "folder.icc");
+    writeFile(dir / "locked.icc", profileWithVcgt(linearVcgt()));
+    fs::permissions(dir / "locked.icc", fs::perms::none);
+    const std::string open = ": Could not open the selected Profile file! (";
+    const struct {
+        const char* name;
+        std::string line;
+    } cases[] = {
+        {"absent.icc", p("absent.icc") + open + "No such file or directory)\n"},
+        {"folder.icc", p("folder.icc") + open + "Is a directory)\n"},
+        {"junk.icc", p("junk.icc") + open + "not an ICC profile: no 'acsp' signature in its header)\n"},
+        {"locked.icc", p("locked.icc") + open + "Permission denied)\n"},
+    };
+    for (const auto& c : cases) {
+        CliRun r;
+        if (std::string(c.name) == "locked.icc" && ::geteuid() == 0) {
+            // Root reads any file; the tool runs as nobody to meet the refusal.
+            fs::permissions(dir.path(), fs::perms(0755));
+            r = asNobody({"show", p(c.name)});
+        } else {
+            r = cli({"show", p(c.name)});
+        }
+        EXPECT_EQ(r.status, 1) << c.name;
+        EXPECT_EQ(r.err, c.line);
+        EXPECT_EQ(r.out, "");
     }
 }
 

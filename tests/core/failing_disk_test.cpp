@@ -7,6 +7,7 @@
 #include <sys/mount.h>
 
 #include "csv_export.h"
+#include "durable_batch.h"
 #include "icc_builder.h"
 
 using namespace rampolo;
@@ -56,15 +57,15 @@ TEST(FailingDisk, DiskFullPartWayKeepsTheOldFile)
     const Bytes old(3000, 'o');
     writeFile(disk / "keep.csv", old);
 
-    const ExportResult r = writeExport(disk / "keep.csv", linearTable());
-    EXPECT_EQ(r.error, ExportError::CouldNotWrite);
+    const WriteResult r = writeExport(disk / "keep.csv", linearTable());
+    EXPECT_EQ(r.error, WriteError::CouldNotWrite);
     EXPECT_EQ(r.reason, std::strerror(ENOSPC));
     EXPECT_EQ(readFile(disk / "keep.csv"), old);
     EXPECT_EQ(entries(disk), 1u);
 
     // The batch path fails the same way, file by file.
-    ExportBatch batch;
-    EXPECT_EQ(batch.add(disk / "keep.csv", exportBytes(linearTable()), 0).error, ExportError::CouldNotWrite);
+    DurableBatch batch;
+    EXPECT_EQ(batch.add(disk / "keep.csv", exportBytes(linearTable()), 0).error, WriteError::CouldNotWrite);
     EXPECT_TRUE(batch.finish().empty());
     EXPECT_EQ(readFile(disk / "keep.csv"), old);
     EXPECT_EQ(entries(disk), 1u);
@@ -85,8 +86,8 @@ TEST(FailingDisk, ReadOnlyFolderBindsRootToo)
         GTEST_SKIP() << "cannot remount read-only here (" << readOnly.error() << ")";
 
     for (const char* name : {"keep.csv", "new.csv"}) {
-        const ExportResult r = writeExport(view / name, linearTable());
-        EXPECT_EQ(r.error, ExportError::CouldNotCreate) << name;
+        const WriteResult r = writeExport(view / name, linearTable());
+        EXPECT_EQ(r.error, WriteError::CouldNotCreate) << name;
         EXPECT_EQ(r.reason, std::strerror(EROFS));
     }
     EXPECT_EQ(readFile(source / "keep.csv"), (Bytes{'o', 'l', 'd'}));

@@ -12,8 +12,10 @@
 
 #include "cli.h"
 #include "icc_builder.h"
+#include "icc_profile.h"
 #include "profile_loading.h"
-#include "recording_sink.h"
+#include "load_printing.h"
+#include "messages.h"
 
 using namespace rampolo;
 using namespace rampolo::testing;
@@ -151,20 +153,19 @@ TEST_P(HostileInput, ThroughLoad)
     const HostileCase& tc = GetParam();
     const fs::path path = tc.make(dir.path());
 
-    VcgtTable table;
-    table.buffer().fill(0x12);
-    table.decode();
-    table.evaluate();
+    VcgtTable::Buffer filled;
+    filled.fill(0x12);
+    VcgtTable table = VcgtTable::decode(filled);
     const VcgtTable before = table;
-    RecordingSink sink;
-    EXPECT_EQ(load(path, table, sink), tc.outcome);
+    const LoadResult result = load(path, table);
+    EXPECT_EQ(result, tc.outcome);
     if (tc.outcome == LoadOutcome::Loaded) {
-        EXPECT_TRUE(sink.shown.empty());
+        EXPECT_EQ(result.reason, "");
         EXPECT_EQ(table.value(0, 1), 257); // the linear table it holds
         return;
     }
-    ASSERT_EQ(sink.shown.size(), 1u);
-    EXPECT_EQ(sink.shown[0].text, outcomeText(tc.outcome));
+    EXPECT_NE(result.reason, "");
+    EXPECT_TRUE(table == before);
     EXPECT_EQ(table.buffer(), before.buffer());
     EXPECT_EQ(table.midpointText(0), before.midpointText(0));
     EXPECT_EQ(table.value(2, 255), before.value(2, 255));
@@ -182,8 +183,12 @@ TEST_P(HostileInput, ThroughTheTool)
         return;
     }
     EXPECT_EQ(status, 1);
-    const std::string text = outcomeText(tc.outcome);
-    EXPECT_EQ(err.str(), path.string() + ": " + text.substr(0, text.find('\n')) + "\n");
+    VcgtTable table;
+    const LoadResult result = load(path, table);
+    // One line: the path, the text's first line and the reason.
+    const std::string_view text = loadFailureText(tc.outcome);
+    EXPECT_EQ(err.str(), path.string() + ": " + std::string(text.substr(0, text.find('\n'))) + " (" +
+                             result.reason + ")\n");
     EXPECT_TRUE(out.str().empty());
 }
 
@@ -220,11 +225,10 @@ TEST(HostileInputSize, SparseTwoGigabyteProfileStaysSmall)
 
     const long before = peakRssKb();
     VcgtTable table;
-    RecordingSink sink;
-    EXPECT_EQ(load(path, table, sink), LoadOutcome::Loaded);
+    EXPECT_EQ(load(path, table), LoadOutcome::Loaded);
     EXPECT_EQ(table.value(1, 128), 128 * 257);
     LoadDetails details;
-    EXPECT_EQ(load(describedPath, table, sink, &details), LoadOutcome::Loaded);
+    EXPECT_EQ(load(describedPath, table, &details), LoadOutcome::Loaded);
     EXPECT_EQ(details.description, "");
     std::ostringstream out, err;
     EXPECT_EQ(runCli({"export", path.string(), (dir / "huge.csv").string()}, out, err), 0) << err.str();

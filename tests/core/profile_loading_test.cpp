@@ -6,7 +6,7 @@
 
 #include "icc_builder.h"
 #include "profile_loading.h"
-#include "recording_sink.h"
+#include "load_printing.h"
 
 using namespace rampolo;
 using namespace rampolo::testing;
@@ -30,10 +30,10 @@ TEST(Load, StandardProfileFillsAllValuesAndGammas)
     TempDir dir;
     writeFile(dir / "linear.icc", profileWithVcgt(linearVcgt()));
     VcgtTable t;
-    RecordingSink sink;
     LoadDetails details;
-    ASSERT_EQ(load(dir / "linear.icc", t, sink, &details), LoadOutcome::Loaded);
-    EXPECT_TRUE(sink.shown.empty());
+    const LoadResult result = load(dir / "linear.icc", t, &details);
+    ASSERT_EQ(result, LoadOutcome::Loaded);
+    EXPECT_EQ(result.reason, "");
     EXPECT_EQ(t.value(0, 1), 257);
     EXPECT_EQ(t.value(2, 255), 65535);
     EXPECT_EQ(t.midpointText(1), "2.20");
@@ -47,10 +47,9 @@ TEST(Load, SameProfileTwiceGivesTheSameTable)
     TempDir dir;
     writeFile(dir / "p.icc", profileWithVcgt(standardVcgt([](int c, int i) { return (i * 250u + c * 77u) & 0xFFFF; })));
     VcgtTable first, second;
-    RecordingSink sink;
-    ASSERT_EQ(load(dir / "p.icc", first, sink), LoadOutcome::Loaded);
-    ASSERT_EQ(load(dir / "p.icc", second, sink), LoadOutcome::Loaded);
-    ASSERT_EQ(load(dir / "p.icc", second, sink), LoadOutcome::Loaded);
+    ASSERT_EQ(load(dir / "p.icc", first), LoadOutcome::Loaded);
+    ASSERT_EQ(load(dir / "p.icc", second), LoadOutcome::Loaded);
+    ASSERT_EQ(load(dir / "p.icc", second), LoadOutcome::Loaded);
     EXPECT_TRUE(sameTable(first, second));
 }
 
@@ -60,9 +59,8 @@ TEST(Load, FromMemoryMatchesFromFile)
     TempDir dir;
     writeFile(dir / "p.icc", bytes);
     VcgtTable a, b;
-    RecordingSink sink;
-    ASSERT_EQ(load(dir / "p.icc", a, sink), LoadOutcome::Loaded);
-    ASSERT_EQ(loadFromMemory(bytes, b, sink), LoadOutcome::Loaded);
+    ASSERT_EQ(load(dir / "p.icc", a), LoadOutcome::Loaded);
+    ASSERT_EQ(loadFromMemory(bytes, b), LoadOutcome::Loaded);
     EXPECT_TRUE(sameTable(a, b));
 }
 
@@ -80,8 +78,7 @@ TEST(Load, AnyPathTheSystemCanOpen)
     for (const auto& p : paths) {
         writeFile(p, profileWithVcgt(linearVcgt()));
         VcgtTable t;
-        RecordingSink sink;
-        EXPECT_EQ(load(p, t, sink), LoadOutcome::Loaded) << p;
+        EXPECT_EQ(load(p, t), LoadOutcome::Loaded) << p;
     }
 }
 
@@ -90,6 +87,7 @@ struct FailureCase {
     // Makes the bad input in the folder and returns the path to load.
     std::function<std::filesystem::path(const std::filesystem::path&)> make;
     LoadOutcome outcome;
+    const char* reason; // what the reason must say
 };
 
 void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
@@ -113,22 +111,21 @@ Bytes vcgtPastTheEnd()
 
 class LoadFailure : public ::testing::TestWithParam<FailureCase> {};
 
-TEST_P(LoadFailure, ReportsOnceAndKeepsTheTable)
+TEST_P(LoadFailure, GivesTheReasonAndKeepsTheTable)
 {
     TempDir dir;
     writeFile(dir / "good.icc", profileWithVcgt(linearVcgt()));
     VcgtTable table, before;
-    RecordingSink sink;
-    ASSERT_EQ(load(dir / "good.icc", table, sink), LoadOutcome::Loaded);
+    ASSERT_EQ(load(dir / "good.icc", table), LoadOutcome::Loaded);
     before = table;
 
     const FailureCase& tc = GetParam();
-    EXPECT_EQ(load(tc.make(dir.path()), table, sink), tc.outcome);
-    ASSERT_EQ(sink.shown.size(), 1u);
-    EXPECT_EQ(sink.shown[0].kind, MessageKind::Error);
-    EXPECT_EQ(sink.shown[0].text, outcomeText(tc.outcome));
-    EXPECT_EQ(sink.shown[0].caption,
-              tc.outcome == LoadOutcome::OpenFailed ? "Profile Open Error" : "Profile VCGT Tag Error");
+    LoadDetails details;
+    details.description = "kept";
+    const LoadResult result = load(tc.make(dir.path()), table, &details);
+    EXPECT_EQ(result, tc.outcome);
+    EXPECT_EQ(result.reason, tc.reason);
+    EXPECT_EQ(details.description, "kept");
     EXPECT_TRUE(sameTable(table, before));
     EXPECT_EQ(table.buffer(), before.buffer());
 }
@@ -136,23 +133,35 @@ TEST_P(LoadFailure, ReportsOnceAndKeepsTheTable)
 INSTANTIATE_TEST_SUITE_P(
     Inputs, LoadFailure,
     ::testing::Values(
-        FailureCase{"MissingFile", [](const auto& d) { return d / "absent.icc"; }, LoadOutcome::OpenFailed},
-        FailureCase{"EmptyFile", [](const auto& d) { return withBytes(d, {}); }, LoadOutcome::OpenFailed},
+        FailureCase{"MissingFile", [](const auto& d) { return d / "absent.icc"; }, LoadOutcome::OpenFailed,
+                    "No such file or directory"},
+        FailureCase{"EmptyFile", [](const auto& d) { return withBytes(d, {}); }, LoadOutcome::OpenFailed,
+                    "the file is empty"},
         FailureCase{"NotAProfile", [](const auto& d) { return withBytes(d, Bytes(4096, 0x41)); },
-                    LoadOutcome::OpenFailed},
-        FailureCase{"Folder", [](const auto& d) { return d; }, LoadOutcome::OpenFailed},
+                    LoadOutcome::OpenFailed, "not an ICC profile: no 'acsp' signature in its header"},
+        FailureCase{"HeaderCutShort", [](const auto& d) { return withBytes(d, Bytes(100, 0)); },
+                    LoadOutcome::OpenFailed, "truncated: 100 bytes, shorter than a profile's 128-byte header"},
+        FailureCase{"TooManyTags",
+                    [](const auto& d) {
+                        std::vector<Tag> tags;
+                        for (std::uint32_t k = 0; k < 101; ++k)
+                            tags.push_back({0x74000000 + k, descTag("x")});
+                        return withBytes(d, makeProfile(tags));
+                    },
+                    LoadOutcome::OpenFailed, "more than 100 tags (101)"},
+        FailureCase{"Folder", [](const auto& d) { return d; }, LoadOutcome::OpenFailed, "Is a directory"},
         FailureCase{"NamedPipe",
                     [](const auto& d) {
                         ::mkfifo((d / "pipe.icc").c_str(), 0600);
                         return d / "pipe.icc";
                     },
-                    LoadOutcome::OpenFailed},
+                    LoadOutcome::OpenFailed, "not a regular file"},
         FailureCase{"CharacterDevice", [](const auto&) { return std::filesystem::path("/dev/zero"); },
-                    LoadOutcome::OpenFailed},
+                    LoadOutcome::OpenFailed, "not a regular file"},
         FailureCase{"NoVcgt", [](const auto& d) { return withBytes(d, makeProfile({{0x64657363, descTag("x")}})); },
-                    LoadOutcome::NoTag},
+                    LoadOutcome::NoTag, "the profile has no 'vcgt' tag"},
         FailureCase{"VcgtPastTheEnd", [](const auto& d) { return withBytes(d, vcgtPastTheEnd()); },
-                    LoadOutcome::NoTag},
+                    LoadOutcome::NoTag, "the profile has no 'vcgt' tag"},
         FailureCase{"VcgtWithAnotherTypeSignature",
                     [](const auto& d) {
                         Bytes e = linearVcgt();
@@ -162,14 +171,14 @@ INSTANTIATE_TEST_SUITE_P(
                         e[3] = 'v';
                         return withBytes(d, profileWithVcgt(e));
                     },
-                    LoadOutcome::ReadFailed},
+                    LoadOutcome::ReadFailed, "the element's type is not 'vcgt'"},
         FailureCase{"VcgtTooShort",
                     [](const auto& d) {
                         Bytes e = linearVcgt();
                         e.resize(100);
                         return withBytes(d, profileWithVcgt(e));
                     },
-                    LoadOutcome::ReadFailed}),
+                    LoadOutcome::ReadFailed, "it holds 82 bytes of table data, its header declares 1536"}),
     [](const auto& tc) { return std::string(tc.param.name); });
 
 } // namespace

@@ -11,7 +11,7 @@
 
 #include "icc_builder.h"
 #include "profile_loading.h"
-#include "recording_sink.h"
+#include "load_printing.h"
 
 using namespace rampolo;
 using namespace rampolo::testing;
@@ -87,9 +87,8 @@ TEST(RealProfiles, AgreeWithLittleCmsOwnVcgtReader)
     for (const fs::path& path : profiles) {
         SCOPED_TRACE(path.string());
         VcgtTable table;
-        RecordingSink sink;
         LoadDetails details;
-        ASSERT_EQ(load(path, table, sink, &details), LoadOutcome::Loaded);
+        ASSERT_EQ(load(path, table, &details), LoadOutcome::Loaded);
 
         cmsHPROFILE h = cmsOpenProfileFromFile(path.c_str(), "r");
         ASSERT_NE(h, nullptr);
@@ -134,9 +133,8 @@ TEST(RealProfiles, KnownFormsAndMidpoints)
     for (const Known& k : known) {
         SCOPED_TRACE(k.file);
         VcgtTable table;
-        RecordingSink sink;
         LoadDetails details;
-        ASSERT_EQ(load(kShared / k.file, table, sink, &details), LoadOutcome::Loaded);
+        ASSERT_EQ(load(kShared / k.file, table, &details), LoadOutcome::Loaded);
         EXPECT_EQ(details.form.type, k.type);
         EXPECT_EQ(details.form.entrySize, k.entrySize);
         EXPECT_EQ(details.form.converted, k.converted);
@@ -155,9 +153,8 @@ TEST(RealProfiles, TablesAgreeWithArgyllIccdump)
     int compared = 0;
     for (const fs::path& path : profiles) {
         VcgtTable table;
-        RecordingSink sink;
         LoadDetails details;
-        ASSERT_EQ(load(path, table, sink, &details), LoadOutcome::Loaded);
+        ASSERT_EQ(load(path, table, &details), LoadOutcome::Loaded);
         const ArgyllDump dump = iccdumpVcgt(path);
         // iccdump refuses ICC v4, prints formulas without values, and reads
         // the Adobe quirk as the 8-bit table it claims to be.
@@ -196,8 +193,7 @@ TEST(ArgyllWrittenProfile, CalibrationInsertedByIccvcgtReadsBackExactly)
     ASSERT_TRUE(fs::exists(out)) << "iccvcgt wrote no profile";
 
     VcgtTable table;
-    RecordingSink sink;
-    ASSERT_EQ(load(out, table, sink), LoadOutcome::Loaded);
+    ASSERT_EQ(load(out, table), LoadOutcome::Loaded);
     const ArgyllDump dump = iccdumpVcgt(out);
     ASSERT_EQ(dump.channels.size(), 3u);
     for (int c = 0; c < 3; ++c) {

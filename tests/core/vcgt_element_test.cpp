@@ -18,8 +18,9 @@ struct Converted {
 Converted convert(const Bytes& element, std::size_t declaredSize = 0)
 {
     Converted r{};
-    r.ok = convertVcgtElement(element, declaredSize ? declaredSize : element.size(), r.table.buffer(), r.form);
-    r.table.decode();
+    VcgtTable::Buffer tagBytes{};
+    r.ok = convertVcgtElement(element, declaredSize ? declaredSize : element.size(), tagBytes, r.form).empty();
+    r.table = VcgtTable::decode(tagBytes);
     return r;
 }
 
@@ -153,6 +154,7 @@ struct BrokenCase {
     const char* name;
     Bytes element;
     std::size_t declaredSize;
+    std::string reason;
 };
 
 void PrintTo(const BrokenCase& c, std::ostream* os) { *os << c.name; }
@@ -178,7 +180,7 @@ TEST_P(BrokenElement, IsRefusedAndLeavesTheBufferAlone)
     VcgtForm form;
     const Bytes& e = GetParam().element;
     const std::size_t declared = GetParam().declaredSize ? GetParam().declaredSize : e.size();
-    EXPECT_FALSE(convertVcgtElement(e, declared, buffer, form));
+    EXPECT_EQ(convertVcgtElement(e, declared, buffer, form), GetParam().reason);
     EXPECT_TRUE(std::all_of(buffer.begin(), buffer.end(), [](std::uint8_t b) { return b == 0x5A; }));
 }
 
@@ -186,19 +188,28 @@ const double kLinearFormula[9] = {1, 0, 1, 1, 0, 1, 1, 0, 1};
 
 INSTANTIATE_TEST_SUITE_P(
     Elements, BrokenElement,
-    ::testing::Values(BrokenCase{"Empty", {}, 0}, BrokenCase{"WrongSignature", patched(linearVcgt(), 0, 'x'), 0},
-                      BrokenCase{"UnknownGammaType", patched(linearVcgt(), 11, 2), 0},
-                      BrokenCase{"TwoChannels", patched(linearVcgt(), 13, 2), 0},
-                      BrokenCase{"ZeroChannels", patched(linearVcgt(), 13, 0), 0},
-                      BrokenCase{"ThreeByteEntries", patched(linearVcgt(), 17, 3), 0},
-                      BrokenCase{"OneEntry", patched(patched(linearVcgt(), 14, 0), 15, 1), 0},
-                      BrokenCase{"HeaderOnly", cut(linearVcgt(), 18), 0},
-                      BrokenCase{"HeaderCut", cut(linearVcgt(), 15), 0},
-                      BrokenCase{"TableOneByteShort", cut(linearVcgt(), 18 + 1535), 0},
-                      BrokenCase{"DeclaresMoreThanItHolds",
-                                 cut(patched(patched(linearVcgt(), 14, 0xFF), 15, 0xFF), 28), 0},
-                      BrokenCase{"ElementSmallerThanBytesGiven", linearVcgt(), 1000},
-                      BrokenCase{"FormulaCut", cut(vcgtFormula(kLinearFormula), 47), 0}),
+    ::testing::Values(
+        BrokenCase{"Empty", {}, 0, "the element is 0 bytes long, shorter than its 12-byte header"},
+        BrokenCase{"WrongSignature", patched(linearVcgt(), 0, 'x'), 0, "the element's type is not 'vcgt'"},
+        BrokenCase{"UnknownGammaType", patched(linearVcgt(), 11, 2), 0,
+                   "its gamma type is 2; 0 (table) and 1 (formula) are defined"},
+        BrokenCase{"TwoChannels", patched(linearVcgt(), 13, 2), 0, "it declares 2 channels; a table has 1 or 3"},
+        BrokenCase{"ZeroChannels", patched(linearVcgt(), 13, 0), 0, "it declares 0 channels; a table has 1 or 3"},
+        BrokenCase{"ThreeByteEntries", patched(linearVcgt(), 17, 3), 0,
+                   "it declares 3-byte entries; a table has 1 or 2"},
+        BrokenCase{"OneEntry", patched(patched(linearVcgt(), 14, 0), 15, 1), 0,
+                   "it declares 1 entries; a table needs at least 2"},
+        BrokenCase{"HeaderOnly", cut(linearVcgt(), 18), 0,
+                   "it holds 0 bytes of table data, its header declares 1536"},
+        BrokenCase{"HeaderCut", cut(linearVcgt(), 15), 0, "the table's header is cut short (15 of 18 bytes)"},
+        BrokenCase{"TableOneByteShort", cut(linearVcgt(), 18 + 1535), 0,
+                   "it holds 1535 bytes of table data, its header declares 1536"},
+        BrokenCase{"DeclaresMoreThanItHolds", cut(patched(patched(linearVcgt(), 14, 0xFF), 15, 0xFF), 28), 0,
+                   "it holds 10 bytes of table data, its header declares 393210"},
+        BrokenCase{"ElementSmallerThanBytesGiven", linearVcgt(), 1000,
+                   "it holds 982 bytes of table data, its header declares 1536"},
+        BrokenCase{"FormulaCut", cut(vcgtFormula(kLinearFormula), 47), 0,
+                   "the formula is cut short (47 of 48 bytes)"}),
     [](const auto& tc) { return std::string(tc.param.name); });
 
 } // namespace

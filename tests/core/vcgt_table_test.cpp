@@ -2,25 +2,20 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+#include "table_text.h"
 #include "vcgt_table.h"
 
 using rampolo::VcgtTable;
 
 namespace {
 
-// Fills the buffer as a profile would and runs decode + evaluate.
 VcgtTable tableOf(const std::function<unsigned(int channel, int index)>& value)
 {
-    VcgtTable t;
+    VcgtTable::Values values{};
     for (int c = 0; c < 3; ++c)
-        for (int i = 0; i < 256; ++i) {
-            const unsigned v = value(c, i);
-            t.buffer()[2 * (256 * c + i)] = static_cast<std::uint8_t>(v >> 8);
-            t.buffer()[2 * (256 * c + i) + 1] = static_cast<std::uint8_t>(v & 0xFF);
-        }
-    t.decode();
-    t.evaluate();
-    return t;
+        for (int i = 0; i < 256; ++i)
+            values[256 * c + i] = static_cast<std::uint16_t>(value(c, i));
+    return VcgtTable::fromValues(values);
 }
 
 struct GammaCase {
@@ -90,27 +85,40 @@ TEST(VcgtTable, CellTextsArePaddedLikePrintf)
 
 TEST(VcgtTable, ChannelsAreReadChannelMajorAndBigEndian)
 {
-    VcgtTable t;
-    t.buffer()[0] = 0x12;
-    t.buffer()[1] = 0x34;
-    t.buffer()[2 * 256] = 0xAB;
-    t.buffer()[2 * 256 + 1] = 0xCD;
-    t.buffer()[2 * 767] = 0xFF;
-    t.buffer()[2 * 767 + 1] = 0x01;
-    t.decode();
+    VcgtTable::Buffer bytes{};
+    bytes[0] = 0x12;
+    bytes[1] = 0x34;
+    bytes[2 * 256] = 0xAB;
+    bytes[2 * 256 + 1] = 0xCD;
+    bytes[2 * 767] = 0xFF;
+    bytes[2 * 767 + 1] = 0x01;
+    const VcgtTable t = VcgtTable::decode(bytes);
     EXPECT_EQ(t.value(0, 0), 0x1234);
     EXPECT_EQ(t.value(1, 0), 0xABCD);
     EXPECT_EQ(t.value(2, 255), 0xFF01);
+    // Built from its values, the same table stands for the same tag bytes.
+    VcgtTable::Values values{};
+    for (int c = 0; c < 3; ++c)
+        for (int i = 0; i < 256; ++i)
+            values[256 * c + i] = t.value(c, i);
+    EXPECT_TRUE(VcgtTable::fromValues(values) == t);
+}
+
+std::string gammaText(std::int32_t hundredths)
+{
+    char buf[rampolo::kMaxCellChars];
+    return std::string(buf, rampolo::writeGammaText(buf, hundredths));
 }
 
 TEST(VcgtTable, GammaTextRule)
 {
-    EXPECT_EQ(VcgtTable::gammaText(0.0), "---");
-    EXPECT_EQ(VcgtTable::gammaText(-0.01), "---");
-    EXPECT_EQ(VcgtTable::gammaText(VcgtTable::kLowestGamma), "---");
-    EXPECT_EQ(VcgtTable::gammaText(0.01), "0.01");
-    EXPECT_EQ(VcgtTable::gammaText(12.24), "12.24");
-    EXPECT_EQ(VcgtTable::gammaText(2.2), "2.20");
+    EXPECT_EQ(gammaText(0), "---");
+    EXPECT_EQ(gammaText(-1), "---");
+    EXPECT_EQ(gammaText(VcgtTable::kNoGamma), "---");
+    EXPECT_EQ(gammaText(1), "0.01");
+    EXPECT_EQ(gammaText(1224), "12.24");
+    EXPECT_EQ(gammaText(220), "2.20");
+    EXPECT_EQ(gammaText(2147483647), "21474836.47");
 }
 
 TEST(VcgtTable, NumbersUseAFullStopWhateverTheLocale)
@@ -133,20 +141,19 @@ TEST(VcgtTable, NumbersUseAFullStopWhateverTheLocale)
 
 namespace {
 
-// Gammas are whole hundredths; their text must be exactly what printf gives.
+// Gammas are whole hundredths; their text must be exactly what printf gives
+// for n / 100.0.
 TEST(VcgtTable, FixedTwoDecimalsMatchesPrintf)
 {
-    std::vector<double> values = {0.0, -0.0, 2.2, 0.125, 1e300, -1e-300, 12345.675, VcgtTable::kLowestGamma};
-    for (long long n = -300000; n <= 300000; n += 7)
-        values.push_back(static_cast<double>(n) / 100.0);
-    for (long long n : {2147483647LL, -2147483647LL, 99999999LL, 100000001LL})
-        values.push_back(static_cast<double>(n) / 100.0);
-    for (double v : values) {
-        char expected[400];
-        std::snprintf(expected, sizeof expected, "%1.2f", v);
-        std::string got;
-        rampolo::appendFixed2(got, v);
-        ASSERT_EQ(got, expected) << v;
+    std::vector<std::int32_t> values = {0, 220, 1224, VcgtTable::kNoGamma, 2147483647, -2147483647, 99999999,
+                                        100000001};
+    for (std::int32_t n = -300000; n <= 300000; n += 7)
+        values.push_back(n);
+    for (const std::int32_t n : values) {
+        char expected[64];
+        std::snprintf(expected, sizeof expected, "%1.2f", n / 100.0);
+        char buf[rampolo::kMaxCellChars];
+        ASSERT_EQ(std::string(buf, rampolo::writeHundredthsFixed(buf, n)), expected) << n;
     }
 }
 

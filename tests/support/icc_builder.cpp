@@ -63,9 +63,9 @@ Bytes linearVcgt()
 VcgtTable tableOf(const Bytes& standardElement)
 {
     VcgtTable t;
-    std::copy(standardElement.begin() + 18, standardElement.begin() + 18 + VcgtTable::kBufferSize, t.buffer().begin());
-    t.decode();
-    t.evaluate();
+    VcgtTable::Buffer tagBytes{};
+    std::copy(standardElement.begin() + 18, standardElement.begin() + 18 + VcgtTable::kBufferSize, tagBytes.begin());
+    t = VcgtTable::decode(tagBytes);
     return t;
 }
 

@@ -7,6 +7,7 @@
 
 #include "curves_window.h"
 #include "dialog_helpers.h"
+#include "failing_file_ops.h"
 #include "fake_platform.h"
 #include "icc_builder.h"
 #include "main_dialog.h"
@@ -124,14 +125,14 @@ private slots:
     {
         FakePlatform platform;
         platform.openAnswers = {q(linear), q(noTag), q(formula)};
-        CRampoloDlg dialog(platform);
-        QTest::mouseClick(control(dialog, IdCurves), Qt::LeftButton);
+        MainDialog dialog(platform);
+        QTest::mouseClick(control(dialog, Control::Curves), Qt::LeftButton);
         CurvesWindow* window = dialog.curvesWindow();
         QVERIFY(window && window->isVisible());
         QVERIFY(!window->valuesPlot()->loaded());
         QVERIFY(!hasColour(window->valuesPlot()->grab().toImage(), QColor(250, 20, 20)));
 
-        QTest::mouseClick(control(dialog, IdSelectProfile), Qt::LeftButton);
+        QTest::mouseClick(control(dialog, Control::SelectProfile), Qt::LeftButton);
         QVERIFY(window->valuesPlot()->loaded());
         QVERIFY(window->windowTitle().endsWith(QStringLiteral("Display 1")));
         QVERIFY(hasColour(window->valuesPlot()->grab().toImage(), QColor(250, 20, 20)));
@@ -139,9 +140,9 @@ private slots:
                  QStringLiteral("Index 128\nRed 32896  gamma 2.20\nGreen 32896  gamma 2.20\nBlue 32896  gamma 2.20"));
 
         // A failed load leaves the window on the table still shown.
-        QTest::mouseClick(control(dialog, IdSelectProfile), Qt::LeftButton);
+        QTest::mouseClick(control(dialog, Control::SelectProfile), Qt::LeftButton);
         QVERIFY(window->windowTitle().endsWith(QStringLiteral("Display 1")));
-        QTest::mouseClick(control(dialog, IdSelectProfile), Qt::LeftButton);
+        QTest::mouseClick(control(dialog, Control::SelectProfile), Qt::LeftButton);
         QVERIFY(window->windowTitle().endsWith(QStringLiteral("formula")));
         QCOMPARE(window->valuesPlot()->hoverText(255).section('\n', 2, 2), QStringLiteral("Green 49151  gamma ---"));
     }
@@ -150,10 +151,10 @@ private slots:
     {
         FakePlatform platform;
         platform.openAnswers = {q(linear), q(noTag)};
-        CRampoloDlg dialog(platform);
-        QTest::mouseClick(control(dialog, IdSelectProfile), Qt::LeftButton);
-        QTest::mouseClick(control(dialog, IdSelectProfile), Qt::LeftButton);
-        QTest::mouseClick(control(dialog, IdCurves), Qt::LeftButton);
+        MainDialog dialog(platform);
+        QTest::mouseClick(control(dialog, Control::SelectProfile), Qt::LeftButton);
+        QTest::mouseClick(control(dialog, Control::SelectProfile), Qt::LeftButton);
+        QTest::mouseClick(control(dialog, Control::Curves), Qt::LeftButton);
         QVERIFY(dialog.curvesWindow()->gammaPlot()->loaded());
         // Named after the profile whose table it plots, not the failed one.
         QVERIFY(dialog.curvesWindow()->windowTitle().endsWith(QStringLiteral("Display 1")));
@@ -163,9 +164,9 @@ private slots:
     {
         FakePlatform platform;
         platform.openAnswers = {q(formula)};
-        CRampoloDlg dialog(platform);
-        QTest::mouseClick(control(dialog, IdSelectProfile), Qt::LeftButton);
-        QTest::mouseClick(control(dialog, IdCurves), Qt::LeftButton);
+        MainDialog dialog(platform);
+        QTest::mouseClick(control(dialog, Control::SelectProfile), Qt::LeftButton);
+        QTest::mouseClick(control(dialog, Control::Curves), Qt::LeftButton);
         const PlotMapping m = dialog.curvesWindow()->gammaPlot()->mapping();
         double lo = 1e9, hi = -1e9;
         for (int c = 0; c < 3; ++c)
@@ -185,9 +186,9 @@ private slots:
         platform.documents = q(out.path());
         platform.openAnswers = {q(linear)};
         platform.saveAnswers = {q(out / "curves.png")};
-        CRampoloDlg dialog(platform);
-        QTest::mouseClick(control(dialog, IdSelectProfile), Qt::LeftButton);
-        QTest::mouseClick(control(dialog, IdCurves), Qt::LeftButton);
+        MainDialog dialog(platform);
+        QTest::mouseClick(control(dialog, Control::SelectProfile), Qt::LeftButton);
+        QTest::mouseClick(control(dialog, Control::Curves), Qt::LeftButton);
         auto* save = dialog.curvesWindow()->findChild<QPushButton*>(QStringLiteral("saveImage"));
         QVERIFY(save->isEnabled());
         QTest::mouseClick(save, Qt::LeftButton);
@@ -197,14 +198,35 @@ private slots:
         QVERIFY(hasColour(image, QColor(36, 160, 255)));
     }
 
+    void failedSaveImageSaysWhyAndKeepsTheOldFile()
+    {
+        FakePlatform platform;
+        TempDir out;
+        writeFile(out / "curves.png", {'o', 'l', 'd'});
+        platform.openAnswers = {q(linear)};
+        platform.saveAnswers = {q(out / "curves.png")};
+        MainDialog dialog(platform);
+        QTest::mouseClick(control(dialog, Control::SelectProfile), Qt::LeftButton);
+        QTest::mouseClick(control(dialog, Control::Curves), Qt::LeftButton);
+        static const FileOps diskFull = fileOpsWith(&FailingFileOps::diskFull);
+        dialog.curvesWindow()->setFileOps(diskFull);
+        QTest::mouseClick(dialog.curvesWindow()->findChild<QPushButton*>(QStringLiteral("saveImage")), Qt::LeftButton);
+        QCOMPARE(platform.messages.size(), 1);
+        QCOMPARE(platform.messages[0].kind, MessageKind::Error);
+        QCOMPARE(platform.messages[0].text, QStringLiteral("The image could not be exported, the file could not be written."));
+        QCOMPARE(platform.messages[0].caption, QStringLiteral("VCGT"));
+        QCOMPARE(platform.messages[0].details, QStringLiteral("No space left on device"));
+        QVERIFY(readFile(out / "curves.png") == (Bytes{'o', 'l', 'd'}));
+    }
+
     void dropLoadsLikeSelectProfile()
     {
         FakePlatform platform;
-        CRampoloDlg dialog(platform);
+        MainDialog dialog(platform);
         QVERIFY(dialog.acceptDrops());
         QVERIFY(dragAndDrop(dialog, {q(eightBit)}));
-        QCOMPARE(control<QLabel>(dialog, IdPathLabel)->text(), q(eightBit));
-        QCOMPARE(control<QTableView>(dialog, IdTableView)->model()->rowCount(), 256);
+        QCOMPARE(control<QLabel>(dialog, Control::PathLabel)->text(), q(eightBit));
+        QCOMPARE(control<QTableView>(dialog, Control::TableView)->model()->rowCount(), 256);
         QCOMPARE(dialog.table().value(0, 1), 257);
         QCOMPARE(dialog.profileTitle(), QStringLiteral("eight"));
 
@@ -226,10 +248,10 @@ private slots:
     {
         QFETCH(QStringList, paths);
         FakePlatform platform;
-        CRampoloDlg dialog(platform);
+        MainDialog dialog(platform);
         QVERIFY(!dragAndDrop(dialog, paths));
         QVERIFY(platform.messages.isEmpty());
-        QCOMPARE(control<QLabel>(dialog, IdPathLabel)->text(), QString());
+        QCOMPARE(control<QLabel>(dialog, Control::PathLabel)->text(), QString());
     }
 
     void tooltipDescribesTheTag_data()
@@ -261,11 +283,11 @@ private slots:
             {"linear", linear}, {"eightBit", eightBit}, {"formula", formula}, {"adobe", adobe}};
         FakePlatform platform;
         platform.openAnswers = {q(files.at(which)), q(noTag)};
-        CRampoloDlg dialog(platform);
-        QTest::mouseClick(control(dialog, IdSelectProfile), Qt::LeftButton);
-        QCOMPARE(control<QLabel>(dialog, IdPathLabel)->toolTip(), tooltip);
-        QTest::mouseClick(control(dialog, IdSelectProfile), Qt::LeftButton);
-        QCOMPARE(control<QLabel>(dialog, IdPathLabel)->toolTip(), QString());
+        MainDialog dialog(platform);
+        QTest::mouseClick(control(dialog, Control::SelectProfile), Qt::LeftButton);
+        QCOMPARE(control<QLabel>(dialog, Control::PathLabel)->toolTip(), tooltip);
+        QTest::mouseClick(control(dialog, Control::SelectProfile), Qt::LeftButton);
+        QCOMPARE(control<QLabel>(dialog, Control::PathLabel)->toolTip(), QString());
     }
 };
 

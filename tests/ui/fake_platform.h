@@ -15,6 +15,7 @@ public:
         MessageKind kind;
         QString text;
         QString caption;
+        QString details;
     };
 
     // Answers for the next open/save dialogs; a null string is Cancel, and
@@ -44,9 +45,10 @@ public:
         saveRequests.push_back(request);
         return next(saveAnswers);
     }
-    void message(QWidget* owner, MessageKind kind, const QString& text, const QString& caption) override
+    void message(QWidget* owner, MessageKind kind, const QString& text, const QString& caption,
+                 const QString& details) override
     {
-        messages.push_back({owner, kind, text, caption});
+        messages.push_back({owner, kind, text, caption, details});
     }
     void openFolder(const QString& folder) override { openedFolders << folder; }
     void showHelp(QWidget*, const QString& path) override { helpShown << path; }

@@ -8,10 +8,12 @@
 
 #include "cli.h"
 #include "csv_export.h"
+#include "export_folder.h"
+#include "failing_file_ops.h"
 #include "dialog_helpers.h"
 #include "fake_platform.h"
 #include "icc_builder.h"
-#include "label.h"
+#include "colour_label.h"
 #include "main_dialog.h"
 #include "table_model.h"
 
@@ -39,8 +41,8 @@ QStringList row(QTableView* view, int r)
 
 QStringList readouts(QWidget& dialog)
 {
-    return {control<QLabel>(dialog, IdRedReadout)->text(), control<QLabel>(dialog, IdGreenReadout)->text(),
-            control<QLabel>(dialog, IdBlueReadout)->text()};
+    return {control<QLabel>(dialog, Control::RedReadout)->text(), control<QLabel>(dialog, Control::GreenReadout)->text(),
+            control<QLabel>(dialog, Control::BlueReadout)->text()};
 }
 
 Bytes cliExport(const std::filesystem::path& profile)
@@ -51,10 +53,6 @@ Bytes cliExport(const std::filesystem::path& profile)
     return Bytes(s.begin(), s.end());
 }
 
-struct FailingOps {
-    static ssize_t write(int, const void*, std::size_t) { return errno = ENOSPC, -1; }
-    static int rename(const char*, const char*) { return errno = EBUSY, -1; }
-};
 
 } // namespace
 
@@ -85,7 +83,7 @@ private slots:
     void startState()
     {
         FakePlatform platform;
-        CRampoloDlg dialog(platform);
+        MainDialog dialog(platform);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Rampolo - Extract and display the VCGT values of an ICC/ICM profile file"));
@@ -93,43 +91,44 @@ private slots:
         QVERIFY(!(dialog.windowFlags() & Qt::WindowCloseButtonHint));
         QVERIFY(!(dialog.windowFlags() & Qt::WindowSystemMenuHint));
         QCOMPARE(readouts(dialog), QStringList({"0.00", "0.00", "0.00"}));
-        QCOMPARE(control<QLabel>(dialog, IdPathLabel)->text(), QString());
-        auto* view = control<QTableView>(dialog, IdTableView);
+        QCOMPARE(control<QLabel>(dialog, Control::PathLabel)->text(), QString());
+        auto* view = control<QTableView>(dialog, Control::TableView);
         QCOMPARE(view->model()->columnCount(), 0);
         QCOMPARE(view->model()->rowCount(), 0);
         QVERIFY(platform.messages.isEmpty());
-        QVERIFY(control(dialog, IdHelp)->isEnabled());
-        QCOMPARE(control<QPushButton>(dialog, IdSelectProfile)->text(), QStringLiteral("Select Profile"));
-        QCOMPARE(control<QPushButton>(dialog, IdExport)->text(), QStringLiteral("Export Data"));
-        QCOMPARE(control<QPushButton>(dialog, IdCancel)->text(), QStringLiteral("Close"));
+        QVERIFY(control(dialog, Control::Help)->isEnabled());
+        QCOMPARE(control<QPushButton>(dialog, Control::SelectProfile)->text(), QStringLiteral("Select Profile"));
+        QCOMPARE(control<QPushButton>(dialog, Control::Export)->text(), QStringLiteral("Export Data"));
+        QCOMPARE(control<QPushButton>(dialog, Control::Close)->text(), QStringLiteral("Close"));
         QCOMPARE(dialog.findChild<QGroupBox*>()->title(), QStringLiteral("Gamma [128]"));
     }
 
     void tabCyclesThroughThePushButtons()
     {
         FakePlatform platform;
-        CRampoloDlg dialog(platform);
+        MainDialog dialog(platform);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowActive(&dialog));
-        QCOMPARE(dialog.focusWidget(), control(dialog, IdSelectProfile));
-        const int expected[] = {IdExport, IdHelp, IdCurves, IdCancel, IdSelectProfile, IdExport};
-        for (int id : expected) {
+        QCOMPARE(dialog.focusWidget(), control(dialog, Control::SelectProfile));
+        const Control expected[] = {Control::Export, Control::Help,          Control::Curves,
+                                    Control::Close,  Control::SelectProfile, Control::Export};
+        for (Control next : expected) {
             QTest::keyClick(dialog.focusWidget(), Qt::Key_Tab);
-            QCOMPARE(dialog.focusWidget()->property("controlId").toInt(), id);
+            QCOMPARE(dialog.focusWidget()->objectName(), QLatin1String(controlName(next)));
         }
     }
 
     void layoutFollowsTheTemplate()
     {
         FakePlatform platform;
-        CRampoloDlg dialog(platform);
+        MainDialog dialog(platform);
         const DialogUnits u = dialog.dialogUnits();
         QVERIFY(u.baseWidth > 0 && u.baseHeight > 0);
         QCOMPARE(dialog.width(), u.x(453));
         QCOMPARE(dialog.height(), u.y(361));
-        QCOMPARE(control(dialog, IdSelectProfile)->geometry(), QRect(u.x(379), u.y(89), u.x(55), u.y(18)));
-        QCOMPARE(control(dialog, IdTableView)->geometry(), QRect(u.x(7), u.y(39), u.x(355), u.y(315)));
-        QCOMPARE(control(dialog, IdPathLabel)->geometry(), QRect(u.x(7), u.y(20), u.x(355), u.y(14)));
+        QCOMPARE(control(dialog, Control::SelectProfile)->geometry(), QRect(u.x(379), u.y(89), u.x(55), u.y(18)));
+        QCOMPARE(control(dialog, Control::TableView)->geometry(), QRect(u.x(7), u.y(39), u.x(355), u.y(315)));
+        QCOMPARE(control(dialog, Control::PathLabel)->geometry(), QRect(u.x(7), u.y(20), u.x(355), u.y(14)));
         // Windows' own conversion, checked on round figures.
         QCOMPARE((DialogUnits{6, 13}.x(453)), 680);
         QCOMPARE((DialogUnits{6, 13}.y(361)), 587);
@@ -155,15 +154,15 @@ private slots:
     void labelsAreStyled()
     {
         FakePlatform platform;
-        CRampoloDlg dialog(platform);
+        MainDialog dialog(platform);
         const LayoutMetrics m = dialog.metrics();
-        auto* path = control<CLabel>(dialog, IdPathLabel);
+        auto* path = control<ColourLabel>(dialog, Control::PathLabel);
         QCOMPARE(path->backgroundColor(), QColor(255, 255, 255));
         QCOMPARE(path->textColor(), QColor(45, 55, 255));
         QCOMPARE(path->font().pixelSize(), m.pathFont);
         const QColor text[3] = {QColor(250, 20, 20), QColor(20, 245, 90), QColor(36, 160, 255)};
         for (int c = 0; c < 3; ++c) {
-            auto* readout = control<CLabel>(dialog, IdRedReadout + c);
+            auto* readout = control<ColourLabel>(dialog, readoutControl(c));
             QCOMPARE(readout->backgroundColor(), QColor(56, 56, 56));
             QCOMPARE(readout->textColor(), text[c]);
             QCOMPARE(readout->font().pixelSize(), m.readoutFont);
@@ -198,7 +197,7 @@ private slots:
     {
         FakePlatform platform;
         platform.existingFiles.clear();
-        CRampoloDlg dialog(platform);
+        MainDialog dialog(platform);
         QVERIFY(!dialog.helpAvailable());
         QCOMPARE(platform.messages.size(), 1);
         QCOMPARE(platform.messages[0].kind, MessageKind::Warning);
@@ -206,7 +205,7 @@ private slots:
         QCOMPARE(platform.messages[0].text,
                  QStringLiteral("Help File\" /opt/rampolo/rampolo.html\" not found!\n\nThe Help Button will be disabled!"
                                 "\n\nRampolo needs to be reinstalled to reactivate the Help Button!"));
-        QVERIFY(!control(dialog, IdHelp)->isEnabled());
+        QVERIFY(!control(dialog, Control::Help)->isEnabled());
         dialog.show();
         QVERIFY(QTest::qWaitForWindowActive(&dialog));
         QTest::keyClick(&dialog, Qt::Key_F1);
@@ -216,10 +215,10 @@ private slots:
     void helpButtonAndF1ShowTheHelpFile()
     {
         FakePlatform platform;
-        CRampoloDlg dialog(platform);
+        MainDialog dialog(platform);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowActive(&dialog));
-        QTest::mouseClick(control(dialog, IdHelp), Qt::LeftButton);
+        QTest::mouseClick(control(dialog, Control::Help), Qt::LeftButton);
         QTest::keyClick(&dialog, Qt::Key_F1);
         QCOMPARE(platform.helpShown, QStringList({"/opt/rampolo/rampolo.html", "/opt/rampolo/rampolo.html"}));
     }
@@ -228,9 +227,9 @@ private slots:
     {
         FakePlatform platform;
         platform.openAnswers = {q(bluish), q(linear)};
-        CRampoloDlg dialog(platform);
-        QSignalSpy loaded(&dialog, &CRampoloDlg::profileLoaded);
-        QTest::mouseClick(control(dialog, IdSelectProfile), Qt::LeftButton);
+        MainDialog dialog(platform);
+        QSignalSpy loaded(&dialog, &MainDialog::profileLoaded);
+        QTest::mouseClick(control(dialog, Control::SelectProfile), Qt::LeftButton);
 
         QCOMPARE(platform.openRequests.size(), 1);
         const OpenFileRequest& r = platform.openRequests[0];
@@ -238,15 +237,14 @@ private slots:
         QVERIFY(r.filter.startsWith(QStringLiteral("Profile File (*.icc,*icm)")));
         QCOMPARE(r.initialFolder, platform.profiles);
         QVERIFY(r.fileMustExist);
-        QVERIFY(!r.addToRecent);
         QVERIFY(platform.messages.isEmpty());
         QCOMPARE(loaded.count(), 1);
 
-        auto* view = control<QTableView>(dialog, IdTableView);
+        auto* view = control<QTableView>(dialog, Control::TableView);
         QCOMPARE(headings(view), QStringList({"Index", "R hex", "R dec", "R gamma", "G hex", "G dec", "G gamma",
                                               "B hex", "B dec", "B gamma"}));
         QCOMPARE(view->model()->rowCount(), 256);
-        QCOMPARE(control<QLabel>(dialog, IdPathLabel)->text(), q(bluish));
+        QCOMPARE(control<QLabel>(dialog, Control::PathLabel)->text(), q(bluish));
         QCOMPARE(dialog.profileTitle(), QStringLiteral("Bluish"));
         QCOMPARE(readouts(dialog), QStringList({"1.44", "1.65", "2.19"}));
         const auto cells = dialog.table().cellTexts(200);
@@ -257,7 +255,7 @@ private slots:
 
         // Second load: still ten columns, every row replaced, selection gone.
         view->selectRow(5);
-        QTest::mouseClick(control(dialog, IdSelectProfile), Qt::LeftButton);
+        QTest::mouseClick(control(dialog, Control::SelectProfile), Qt::LeftButton);
         QCOMPARE(view->model()->columnCount(), 10);
         QCOMPARE(view->model()->rowCount(), 256);
         QCOMPARE(row(view, 1), QStringList({"   1 ", " 101 ", "  257 ", "2.20", " 101 ", "  257 ", "2.20", " 101 ",
@@ -272,9 +270,9 @@ private slots:
     {
         FakePlatform platform;
         platform.openAnswers = {q(linear)};
-        CRampoloDlg dialog(platform);
-        QTest::mouseClick(control(dialog, IdSelectProfile), Qt::LeftButton);
-        auto* view = control<QTableView>(dialog, IdTableView);
+        MainDialog dialog(platform);
+        QTest::mouseClick(control(dialog, Control::SelectProfile), Qt::LeftButton);
+        auto* view = control<QTableView>(dialog, Control::TableView);
         const LayoutMetrics m = dialog.metrics();
         const int widths[10] = {m.indexColumn, m.valueColumn, m.valueColumn, m.gammaColumn, m.valueColumn,
                                 m.valueColumn, m.gammaColumn, m.valueColumn, m.valueColumn, m.gammaColumn};
@@ -296,16 +294,16 @@ private slots:
     {
         FakePlatform platform;
         platform.openAnswers = {q(linear), QString()};
-        CRampoloDlg dialog(platform);
-        QTest::mouseClick(control(dialog, IdSelectProfile), Qt::LeftButton);
-        QTest::mouseClick(control(dialog, IdSelectProfile), Qt::LeftButton);
+        MainDialog dialog(platform);
+        QTest::mouseClick(control(dialog, Control::SelectProfile), Qt::LeftButton);
+        QTest::mouseClick(control(dialog, Control::SelectProfile), Qt::LeftButton);
         QCOMPARE(platform.messages.size(), 1);
         QCOMPARE(platform.messages[0].kind, MessageKind::Error);
         QCOMPARE(platform.messages[0].text, QStringLiteral("No file selected!\nPlease select a Profile..."));
         QCOMPARE(platform.messages[0].caption, QStringLiteral("File Selection Error"));
         QCOMPARE(platform.messages[0].owner, &dialog);
-        QCOMPARE(control<QLabel>(dialog, IdPathLabel)->text(), QString());
-        QCOMPARE(control<QTableView>(dialog, IdTableView)->model()->rowCount(), 256);
+        QCOMPARE(control<QLabel>(dialog, Control::PathLabel)->text(), QString());
+        QCOMPARE(control<QTableView>(dialog, Control::TableView)->model()->rowCount(), 256);
         QCOMPARE(readouts(dialog), QStringList({"2.20", "2.20", "2.20"}));
         // The export still names the table after the profile it came from.
         QCOMPARE(dialog.profileTitle(), QStringLiteral("Display 1"));
@@ -317,16 +315,19 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("details");
         QTest::newRow("no tag") << "noTag" << "Profile does not contain a VCGT tag!\nPlease select a different Profile..."
-                                << "Profile VCGT Tag Error" << "NoTag";
+                                << "Profile VCGT Tag Error" << "NoTag" << "the profile has no 'vcgt' tag";
         QTest::newRow("not a profile") << "junk"
                                        << "Could not open the selected Profile file!\nPlease select a different Profile..."
-                                       << "Profile Open Error" << "junk";
+                                       << "Profile Open Error" << "junk"
+                                       << "not an ICC profile: no 'acsp' signature in its header";
         QTest::newRow("broken tag") << "broken" << "Could not read the VCGT tag data!\nPlease select a different Profile..."
-                                    << "Profile VCGT Tag Error" << "broken";
+                                    << "Profile VCGT Tag Error" << "broken"
+                                    << "it holds 22 bytes of table data, its header declares 1536";
         QTest::newRow("vanished") << "vanished"
                                   << "Could not open the selected Profile file!\nPlease select a different Profile..."
-                                  << "Profile Open Error" << "vanished";
+                                  << "Profile Open Error" << "vanished" << "No such file or directory";
     }
     void failedLoadKeepsTheTable()
     {
@@ -334,24 +335,26 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, caption);
         QFETCH(QString, title);
+        QFETCH(QString, details);
         const std::map<QString, std::filesystem::path> files = {
             {"noTag", noTag}, {"junk", junk}, {"broken", broken}, {"vanished", *dir / "vanished.icc"}};
         const QString path = q(files.at(which));
         FakePlatform platform;
         platform.openAnswers = {q(bluish), path};
-        CRampoloDlg dialog(platform);
-        QTest::mouseClick(control(dialog, IdSelectProfile), Qt::LeftButton);
-        auto* view = control<QTableView>(dialog, IdTableView);
+        MainDialog dialog(platform);
+        QTest::mouseClick(control(dialog, Control::SelectProfile), Qt::LeftButton);
+        auto* view = control<QTableView>(dialog, Control::TableView);
         const QStringList before = row(view, 100);
-        QTest::mouseClick(control(dialog, IdSelectProfile), Qt::LeftButton);
+        QTest::mouseClick(control(dialog, Control::SelectProfile), Qt::LeftButton);
         QCOMPARE(platform.messages.size(), 1);
         QCOMPARE(platform.messages[0].kind, MessageKind::Error);
         QCOMPARE(platform.messages[0].text, text);
         QCOMPARE(platform.messages[0].caption, caption);
+        QCOMPARE(platform.messages[0].details, details);
         QCOMPARE(platform.messages[0].owner, &dialog);
         QCOMPARE(row(view, 100), before);
         QCOMPARE(readouts(dialog), QStringList({"1.44", "1.65", "2.19"}));
-        QCOMPARE(control<QLabel>(dialog, IdPathLabel)->text(), path);
+        QCOMPARE(control<QLabel>(dialog, Control::PathLabel)->text(), path);
         QCOMPARE(dialog.profileTitle(), title);
         QCOMPARE(dialog.table().value(0, 128), 22937); // still Bluish
     }
@@ -363,14 +366,14 @@ private slots:
         platform.documents = q(out.path());
         platform.openAnswers = {q(bluish)};
         platform.saveAnswers = {q(out / "before.csv"), q(out / "VCGT_values_Bluish.csv")};
-        CRampoloDlg dialog(platform);
+        MainDialog dialog(platform);
 
-        QTest::mouseClick(control(dialog, IdExport), Qt::LeftButton);
+        QTest::mouseClick(control(dialog, Control::Export), Qt::LeftButton);
         QCOMPARE(platform.saveRequests[0].initialName, QStringLiteral("VCGT_values_"));
         QCOMPARE(readFile(out / "before.csv").size(), std::size_t{17318});
 
-        QTest::mouseClick(control(dialog, IdSelectProfile), Qt::LeftButton);
-        QTest::mouseClick(control(dialog, IdExport), Qt::LeftButton);
+        QTest::mouseClick(control(dialog, Control::SelectProfile), Qt::LeftButton);
+        QTest::mouseClick(control(dialog, Control::Export), Qt::LeftButton);
         const SaveFileRequest& r = platform.saveRequests[1];
         QCOMPARE(r.title, QStringLiteral("Select file for exporting VCGT values"));
         QCOMPARE(r.filter, QStringLiteral("CSV File (*.csv)"));
@@ -392,8 +395,8 @@ private slots:
     void exportCancelIsSilent()
     {
         FakePlatform platform;
-        CRampoloDlg dialog(platform);
-        QTest::mouseClick(control(dialog, IdExport), Qt::LeftButton);
+        MainDialog dialog(platform);
+        QTest::mouseClick(control(dialog, Control::Export), Qt::LeftButton);
         QCOMPARE(platform.saveRequests.size(), 1);
         QVERIFY(platform.messages.isEmpty());
         QVERIFY(platform.openedFolders.isEmpty());
@@ -403,35 +406,57 @@ private slots:
     {
         QTest::addColumn<QString>("where");
         QTest::addColumn<QString>("text");
-        QTest::newRow("cannot create") << "missing/out.csv" << "The VCGT values could not be exported, file open error.";
+        QTest::addColumn<QString>("details");
+        QTest::newRow("cannot create") << "missing/out.csv" << "The VCGT values could not be exported, file open error."
+                                       << "No such file or directory";
         QTest::newRow("disk full") << "keep.csv"
-                                   << "The VCGT values could not be exported, the file could not be written (No space left on device).";
+                                   << "The VCGT values could not be exported, the file could not be written."
+                                   << "No space left on device";
         QTest::newRow("cannot replace") << "keep.csv"
-                                        << "The VCGT values could not be exported, the file could not be replaced (Device or resource busy).";
+                                        << "The VCGT values could not be exported, the file could not be replaced."
+                                        << "Device or resource busy";
     }
     void exportFailures()
     {
         QFETCH(QString, where);
         QFETCH(QString, text);
-        static const FileOps diskFull{&FailingOps::write, &::fsync, &::rename};
-        static const FileOps renameFails{systemFileOps().write, &::fsync, &FailingOps::rename};
+        QFETCH(QString, details);
+        static const FileOps diskFull = fileOpsWith(&FailingFileOps::diskFull);
+        static const FileOps renameFails = fileOpsWith(nullptr, nullptr, &FailingFileOps::renameBusy);
         TempDir out;
         writeFile(out / "keep.csv", {'o', 'l', 'd'});
         FakePlatform platform;
         platform.saveAnswers = {q(out / where.toStdString())};
-        CRampoloDlg dialog(platform);
+        MainDialog dialog(platform);
         if (QString(QTest::currentDataTag()) == "disk full")
             dialog.setFileOps(diskFull);
         else if (QString(QTest::currentDataTag()) == "cannot replace")
             dialog.setFileOps(renameFails);
-        QTest::mouseClick(control(dialog, IdExport), Qt::LeftButton);
+        QTest::mouseClick(control(dialog, Control::Export), Qt::LeftButton);
         QCOMPARE(platform.messages.size(), 1);
         QCOMPARE(platform.messages[0].kind, MessageKind::Error);
         QCOMPARE(platform.messages[0].caption, QStringLiteral("VCGT"));
         QCOMPARE(platform.messages[0].text, text);
+        QCOMPARE(platform.messages[0].details, details);
         QVERIFY(platform.openedFolders.isEmpty());
         QVERIFY(readFile(out / "keep.csv") == (Bytes{'o', 'l', 'd'}));
         QCOMPARE(std::distance(std::filesystem::directory_iterator(out.path()), {}), 1);
+    }
+
+    void folderOpenedAfterAnExport_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("in a folder") << "/home/ann/out/t.csv" << "/home/ann/out";
+        QTest::newRow("in the root") << "/t.csv" << "/";
+        QTest::newRow("no folder") << "t.csv" << "/home/ann/Documents";
+        QTest::newRow("spaces and accents") << "/a b/ü/x.y.csv" << "/a b/ü";
+    }
+    void folderOpenedAfterAnExport()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, folder);
+        QCOMPARE(exportFolder(path, QStringLiteral("/home/ann/Documents")), folder);
     }
 
     void keysEndTheDialog_data()
@@ -444,10 +469,10 @@ private slots:
     {
         QFETCH(int, key);
         FakePlatform platform;
-        CRampoloDlg dialog(platform);
+        MainDialog dialog(platform);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowActive(&dialog));
-        control(dialog, IdTableView)->setFocus();
+        control(dialog, Control::TableView)->setFocus();
         QTest::keyClick(&dialog, Qt::Key(key));
         QVERIFY(!dialog.isVisible());
     }
@@ -455,10 +480,10 @@ private slots:
     void enterOnAButtonPressesIt()
     {
         FakePlatform platform;
-        CRampoloDlg dialog(platform);
+        MainDialog dialog(platform);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowActive(&dialog));
-        control(dialog, IdExport)->setFocus();
+        control(dialog, Control::Export)->setFocus();
         QTest::keyClick(dialog.focusWidget(), Qt::Key_Return);
         QCOMPARE(platform.saveRequests.size(), 1);
         QVERIFY(dialog.isVisible());

@@ -1,4 +1,4 @@
-#include "label.h"
+#include "colour_label.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -6,7 +6,7 @@
 
 namespace rampolo {
 
-CLabel::CLabel(QWidget* parent) : QLabel(parent)
+ColourLabel::ColourLabel(QWidget* parent) : QLabel(parent)
 {
     QPalette p = palette();
     const QPalette system = QApplication::palette();
@@ -17,14 +17,14 @@ CLabel::CLabel(QWidget* parent) : QLabel(parent)
     setFont(QFontDatabase::systemFont(QFontDatabase::GeneralFont));
 }
 
-void CLabel::setBackgroundColor(const QColor& color)
+void ColourLabel::setBackgroundColor(const QColor& color)
 {
     QPalette p = palette();
     p.setColor(QPalette::Window, color);
     setPalette(p);
 }
 
-void CLabel::setFontSize(int pixels)
+void ColourLabel::setFontSize(int pixels)
 {
     QFont f = font();
     f.setPixelSize(pixels);
@@ -32,7 +32,7 @@ void CLabel::setFontSize(int pixels)
     repaint();
 }
 
-void CLabel::setTextColor(const QColor& color)
+void ColourLabel::setTextColor(const QColor& color)
 {
     QPalette p = palette();
     p.setColor(QPalette::WindowText, color);
@@ -40,8 +40,8 @@ void CLabel::setTextColor(const QColor& color)
     repaint();
 }
 
-QColor CLabel::textColor() const { return palette().color(QPalette::WindowText); }
+QColor ColourLabel::textColor() const { return palette().color(QPalette::WindowText); }
 
-QColor CLabel::backgroundColor() const { return palette().color(QPalette::Window); }
+QColor ColourLabel::backgroundColor() const { return palette().color(QPalette::Window); }
 
 } // namespace rampolo

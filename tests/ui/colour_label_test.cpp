@@ -3,14 +3,14 @@
 #include <QImage>
 #include <QtTest>
 
-#include "label.h"
+#include "colour_label.h"
 
-using rampolo::CLabel;
+using rampolo::ColourLabel;
 
 class TestLabel : public QObject {
     Q_OBJECT
 
-    static QImage render(CLabel& label)
+    static QImage render(ColourLabel& label)
     {
         label.resize(120, 40);
         return label.grab().toImage();
@@ -32,7 +32,7 @@ class TestLabel : public QObject {
 private slots:
     void defaultsComeFromTheSystem()
     {
-        CLabel label;
+        ColourLabel label;
         label.setText(QStringLiteral("MMMM"));
         const QPalette system = QApplication::palette();
         QCOMPARE(label.textColor(), system.color(QPalette::WindowText));
@@ -45,7 +45,7 @@ private slots:
 
     void stylingIsDrawn()
     {
-        CLabel label;
+        ColourLabel label;
         label.setAlignment(Qt::AlignCenter);
         label.setText(QStringLiteral("2.20"));
         label.setFontSize(20);
@@ -64,7 +64,7 @@ private slots:
 
     void restylingReplacesTheColours()
     {
-        CLabel label;
+        ColourLabel label;
         label.setText(QStringLiteral("x"));
         label.setBackgroundColor(QColor(255, 255, 255));
         label.setBackgroundColor(QColor(10, 20, 30));
@@ -75,4 +75,4 @@ private slots:
 };
 
 QTEST_MAIN(TestLabel)
-#include "label_test.moc"
+#include "colour_label_test.moc"

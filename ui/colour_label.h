@@ -7,10 +7,10 @@ namespace rampolo {
 // A static text with its own text colour, background colour and font size.
 // Until styled it looks like any label of the desktop: window-text colour on
 // the button face, in the default GUI font.
-class CLabel : public QLabel {
+class ColourLabel : public QLabel {
     Q_OBJECT
 public:
-    explicit CLabel(QWidget* parent = nullptr);
+    explicit ColourLabel(QWidget* parent = nullptr);
 
     void setBackgroundColor(const QColor& color);
     // The character height in pixels.

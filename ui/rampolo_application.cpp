@@ -1,14 +1,15 @@
-#include "app.h"
+#include "rampolo_application.h"
 
 #include <QIcon>
 
 #include "main_dialog.h"
 #include "platform.h"
+#include "ui_texts.h"
 #include "version.h"
 
 namespace rampolo {
 
-CRampoloApp::CRampoloApp(int& argc, char** argv) : QApplication(argc, argv)
+RampoloApplication::RampoloApplication(int& argc, char** argv) : QApplication(argc, argv)
 {
     setApplicationName(QStringLiteral("Rampolo"));
     setApplicationDisplayName(QStringLiteral("Rampolo"));
@@ -22,14 +23,14 @@ CRampoloApp::CRampoloApp(int& argc, char** argv) : QApplication(argc, argv)
     setWindowIcon(icon);
 }
 
-int CRampoloApp::run(Platform& platform)
+int RampoloApplication::run(Platform& platform)
 {
     if (!platform.osVersionSupported()) {
-        platform.message(nullptr, MessageKind::Error, QString::fromLatin1(kOldWindowsText),
-                         QString::fromLatin1(kOldWindowsCaption));
+        platform.message(nullptr, MessageKind::Error, QString::fromLatin1(texts::kOldWindowsText),
+                         QString::fromLatin1(texts::kOldWindowsCaption));
         return 1;
     }
-    CRampoloDlg dialog(platform);
+    MainDialog dialog(platform);
     dialog.exec();
     return 0;
 }

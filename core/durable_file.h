@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace rampolo {
+
+// Where a durable write stopped.
+enum class WriteError { None, CouldNotCreate, CouldNotWrite, CouldNotReplace };
+
+struct WriteResult {
+    WriteError error = WriteError::None;
+    // The system's words for the failure, empty on success.
+    std::string reason;
+    explicit operator bool() const { return error == WriteError::None; }
+};
+
+// The calls a durable write makes to the file system, so tests can make
+// them fail.
+struct FileOps {
+    // Returns the bytes written or -1 with errno set, as POSIX write().
+    std::ptrdiff_t (*write)(int fd, const void* data, std::size_t size);
+    int (*fsync)(int fd);
+    int (*rename)(const char* from, const char* to);
+    // Flushes the whole file system that holds the descriptor.
+    int (*syncFileSystem)(int fd);
+};
+const FileOps& systemFileOps();
+
+// Replaces the file at `path` with `bytes`, whole or not at all: a temporary
+// file beside the target, flushed, renamed over it, then the folder flushed.
+// On failure an existing file keeps its bytes and no temporary file is left.
+// A symbolic link keeps pointing where it did; the file it names is replaced
+// and keeps its permissions.
+WriteResult writeFileDurably(const std::filesystem::path& path, std::string_view bytes,
+                             const FileOps& ops = systemFileOps());
+
+// The steps of writeFileDurably, for writers that flush many files at once
+// (durable_batch.h).
+struct StagedFile {
+    std::filesystem::path target;    // the file to replace, links followed
+    std::filesystem::path temporary; // beside it, holding the new bytes
+    std::filesystem::path folder;
+};
+// Creates the temporary file and writes the bytes; with `flush` also forces
+// them to disk. On failure nothing is left behind.
+WriteResult stageFile(const std::filesystem::path& path, std::string_view bytes, const FileOps& ops, bool flush,
+                      StagedFile& staged);
+// Renames the temporary file over the target; on failure removes it.
+WriteResult replaceWithStaged(const StagedFile& staged, const FileOps& ops);
+// Gives up a staged file.
+void discardStaged(const StagedFile& staged);
+// Makes the renames in a folder durable.
+void syncFolder(const std::filesystem::path& folder);
+// Flushes the file system holding `folder`; returns 0 or the error number.
+int syncFileSystemOf(const std::filesystem::path& folder, const FileOps& ops);
+
+} // namespace rampolo

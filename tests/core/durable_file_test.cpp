@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+
+#include "csv_export.h"
+#include "durable_file.h"
+#include "failing_file_ops.h"
+#include "icc_builder.h"
+
+using namespace rampolo;
+using namespace rampolo::testing;
+namespace fs = std::filesystem;
+
+namespace {
+
+VcgtTable linearTable() { return tableOf(linearVcgt()); }
+
+std::size_t entriesIn(const fs::path& dir)
+{
+    return static_cast<std::size_t>(std::distance(fs::directory_iterator(dir), fs::directory_iterator()));
+}
+
+TEST(WriteExport, SymbolicLinkIsKeptAndItsTargetReplaced)
+{
+    TempDir dir;
+    fs::create_directory(dir / "real");
+    writeFile(dir / "real" / "data.csv", {'o', 'l', 'd'});
+    fs::create_symlink("real/data.csv", dir / "link.csv");
+    ASSERT_TRUE(writeExport(dir / "link.csv", VcgtTable{}));
+    EXPECT_TRUE(fs::is_symlink(dir / "link.csv"));
+    EXPECT_EQ(readFile(dir / "real" / "data.csv").size(), 17318u);
+}
+
+struct WriteFailureCase {
+    const char* name;
+    FileOps ops;
+    WriteError error;
+};
+
+void PrintTo(const WriteFailureCase& c, std::ostream* os) { *os << c.name; }
+
+class WriteFailure : public ::testing::TestWithParam<WriteFailureCase> {};
+
+TEST_P(WriteFailure, LeavesTheOldFileAndNoTemporary)
+{
+    TempDir dir;
+    const fs::path target = dir / "keep.csv";
+    writeFile(target, {'p', 'r', 'e', 'c', 'i', 'o', 'u', 's'});
+    FailingFileOps::writesBeforeFailure = 2;
+    FailingFileOps::failWith = ENOSPC;
+    const WriteResult r = writeExport(target, linearTable(), GetParam().ops);
+    EXPECT_EQ(r.error, GetParam().error);
+    EXPECT_FALSE(r.reason.empty());
+    EXPECT_EQ(readFile(target), (Bytes{'p', 'r', 'e', 'c', 'i', 'o', 'u', 's'}));
+    EXPECT_EQ(entriesIn(dir.path()), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Seams, WriteFailure,
+    ::testing::Values(
+        WriteFailureCase{"DiskFullAfterShortWrites", fileOpsWith(&FailingFileOps::shortWrites),
+                         WriteError::CouldNotWrite},
+        WriteFailureCase{"FlushFails", fileOpsWith(nullptr, &FailingFileOps::fsyncFails), WriteError::CouldNotWrite},
+        WriteFailureCase{"RenameFails", fileOpsWith(nullptr, nullptr, &FailingFileOps::renameAcrossDevices),
+                         WriteError::CouldNotReplace}),
+    [](const auto& tc) { return std::string(tc.param.name); });
+
+TEST(WriteExport, CannotCreate)
+{
+    TempDir dir;
+    fs::create_directory(dir / "folder.csv");
+    EXPECT_EQ(writeExport(dir / "missing" / "out.csv", VcgtTable{}).error, WriteError::CouldNotCreate);
+    EXPECT_EQ(writeExport(dir / "folder.csv", VcgtTable{}).error, WriteError::CouldNotCreate);
+    EXPECT_TRUE(fs::is_directory(dir / "folder.csv"));
+    EXPECT_TRUE(fs::is_empty(dir / "folder.csv"));
+    EXPECT_EQ(entriesIn(dir.path()), 1u);
+}
+
+TEST(WriteExport, ReplacedFileKeepsItsPermissions)
+{
+    TempDir dir;
+    writeFile(dir / "shared.csv", {'x'});
+    fs::permissions(dir / "shared.csv", fs::perms(0640));
+    ASSERT_TRUE(writeExport(dir / "shared.csv", VcgtTable{}));
+    EXPECT_EQ(fs::status(dir / "shared.csv").permissions() & fs::perms::all, fs::perms(0640));
+}
+
+TEST(WriteFileDurably, AnyBytesWholeOrNotAtAll)
+{
+    TempDir dir;
+    ASSERT_TRUE(writeFileDurably(dir / "image.png", std::string("\x89PNG\0\r\n", 7)));
+    EXPECT_EQ(readFile(dir / "image.png"), (Bytes{0x89, 'P', 'N', 'G', 0, '\r', '\n'}));
+    const WriteResult r = writeFileDurably(dir / "image.png", "new", fileOpsWith(&FailingFileOps::diskFull));
+    EXPECT_EQ(r.error, WriteError::CouldNotWrite);
+    EXPECT_EQ(r.reason, "No space left on device");
+    EXPECT_EQ(readFile(dir / "image.png").size(), 7u);
+    EXPECT_EQ(entriesIn(dir.path()), 1u);
+}
+
+} // namespace

@@ -1,0 +1,60 @@
+// The application's start-up, run as the program runs it.
+#include <QTimer>
+#include <QtTest>
+
+#include "fake_platform.h"
+#include "main_dialog.h"
+#include "rampolo_application.h"
+
+using namespace rampolo;
+
+class TestRampoloApplication : public QObject {
+    Q_OBJECT
+
+private slots:
+    void carriesItsNameVersionDescriptionAndIcon()
+    {
+        auto* app = qobject_cast<RampoloApplication*>(QCoreApplication::instance());
+        QVERIFY(app);
+        QCOMPARE(app->applicationVersion(), QStringLiteral("1.2.0.0"));
+        QCOMPARE(app->applicationName(), QStringLiteral("Rampolo"));
+        QCOMPARE(app->property("applicationDescription").toString(),
+                 QStringLiteral("Extract and display the VCGT values of an ICC/ICM profile file"));
+        QVERIFY(!app->windowIcon().isNull());
+    }
+
+    void refusedSystemEndsTheRunWithItsMessage()
+    {
+        auto* app = qobject_cast<RampoloApplication*>(QCoreApplication::instance());
+        testing::FakePlatform old;
+        old.versionSupported = false;
+        QCOMPARE(app->run(old), 1);
+        QCOMPARE(old.messages.size(), 1);
+        QCOMPARE(old.messages[0].text, QStringLiteral("Rampolo requires Windows 10 or higher!"));
+        QCOMPARE(old.messages[0].caption, QStringLiteral("Error"));
+        QCOMPARE(old.messages[0].kind, MessageKind::Error);
+    }
+
+    void runEndsWhenTheDialogCloses()
+    {
+        auto* app = qobject_cast<RampoloApplication*>(QCoreApplication::instance());
+        testing::FakePlatform current;
+        QTimer::singleShot(0, [] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* dialog = qobject_cast<MainDialog*>(w))
+                    dialog->reject();
+        });
+        QCOMPARE(app->run(current), 0);
+        QVERIFY(current.messages.isEmpty());
+    }
+};
+
+// The test runs inside the real application object, as the program does.
+int main(int argc, char** argv)
+{
+    RampoloApplication app(argc, argv);
+    TestRampoloApplication test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "rampolo_application_test.moc"

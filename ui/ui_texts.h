@@ -1,0 +1,42 @@
+#pragma once
+
+// Every word the desktop program shows that is not a failure's text from the
+// core (messages.h) or a control's caption from the dialog's template
+// (dialog_template.h).
+namespace rampolo::texts {
+
+// Message box captions.
+inline constexpr const char* kOpenErrorCaption = "Profile Open Error";
+inline constexpr const char* kTagErrorCaption = "Profile VCGT Tag Error";
+inline constexpr const char* kNoFileCaption = "File Selection Error";
+inline constexpr const char* kExportCaption = "VCGT";
+inline constexpr const char* kHelpWarningCaption = "Rampolo Values";
+inline constexpr const char* kOldWindowsCaption = "Error";
+
+// Message box texts.
+inline constexpr const char* kNoFileText = "No file selected!\nPlease select a Profile...";
+inline constexpr const char* kExportedText = "The VCGT values have been succesfully exported.";
+inline constexpr const char* kOldWindowsText = "Rampolo requires Windows 10 or higher!";
+// The help file's path goes between these two.
+inline constexpr const char* kHelpMissingBefore = "Help File\" ";
+inline constexpr const char* kHelpMissingAfter =
+    "\" not found!\n\nThe Help Button will be disabled!\n\nRampolo needs to be reinstalled to reactivate the Help Button!";
+
+// File dialogs.
+inline constexpr const char* kSelectProfileTitle = "Select Color Profile File";
+inline constexpr const char* kProfileFilter = "Profile File (*.icc,*icm) (*.[iI][cC][cC] *.[iI][cC][mM])";
+inline constexpr const char* kExportTitle = "Select file for exporting VCGT values";
+inline constexpr const char* kCsvFilter = "CSV File (*.csv)";
+inline constexpr const char* kSaveImageTitle = "Save Image";
+inline constexpr const char* kPngFilter = "PNG Image (*.png)";
+
+// Windows of our own.
+inline constexpr const char* kHelpWindowTitle = "Rampolo Help";
+inline constexpr const char* kCurvesWindowTitle = "Rampolo - Curves";
+inline constexpr const char* kCurvesTab = "Curves";
+inline constexpr const char* kGammaTab = "Gamma";
+inline constexpr const char* kSaveImageButton = "Save Image...";
+inline constexpr const char* kNoProfilePlot = "No profile loaded";
+inline constexpr const char* kInputAxis = "Input (index)";
+
+} // namespace rampolo::texts
