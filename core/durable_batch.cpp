@@ -1,7 +1,5 @@
 #include "durable_batch.h"
 
-#include <cstring>
-
 namespace rampolo {
 
 DurableBatch::DurableBatch(const FileOps& ops, std::size_t chunk) : ops_(ops), chunk_(chunk ? chunk : 1) {}
@@ -10,7 +8,7 @@ DurableBatch::~DurableBatch()
 {
     // Whatever was never finished is given up, not half-committed.
     for (const auto& [tag, staged] : staged_)
-        discardStaged(staged);
+        removeFile(staged.temporary);
 }
 
 WriteResult DurableBatch::add(const std::filesystem::path& target, std::string_view bytes, std::size_t tag)
@@ -40,8 +38,8 @@ void DurableBatch::commitStaged()
         }
         WriteResult result;
         if (err != 0) {
-            discardStaged(staged);
-            result = {WriteError::CouldNotWrite, std::strerror(err)};
+            removeFile(staged.temporary);
+            result = {WriteError::CouldNotWrite, systemErrorText(err)};
         } else {
             result = replaceWithStaged(staged, ops_);
         }

@@ -1,9 +1,10 @@
 #pragma once
 
-#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <string_view>
+
+#include "file_access.h"
 
 namespace rampolo {
 
@@ -16,18 +17,6 @@ struct WriteResult {
     std::string reason;
     explicit operator bool() const { return error == WriteError::None; }
 };
-
-// The calls a durable write makes to the file system, so tests can make
-// them fail.
-struct FileOps {
-    // Returns the bytes written or -1 with errno set, as POSIX write().
-    std::ptrdiff_t (*write)(int fd, const void* data, std::size_t size);
-    int (*fsync)(int fd);
-    int (*rename)(const char* from, const char* to);
-    // Flushes the whole file system that holds the descriptor.
-    int (*syncFileSystem)(int fd);
-};
-const FileOps& systemFileOps();
 
 // Replaces the file at `path` with `bytes`, whole or not at all: a temporary
 // file beside the target, flushed, renamed over it, then the folder flushed.
@@ -50,11 +39,5 @@ WriteResult stageFile(const std::filesystem::path& path, std::string_view bytes,
                       StagedFile& staged);
 // Renames the temporary file over the target; on failure removes it.
 WriteResult replaceWithStaged(const StagedFile& staged, const FileOps& ops);
-// Gives up a staged file.
-void discardStaged(const StagedFile& staged);
-// Makes the renames in a folder durable.
-void syncFolder(const std::filesystem::path& folder);
-// Flushes the file system holding `folder`; returns 0 or the error number.
-int syncFileSystemOf(const std::filesystem::path& folder, const FileOps& ops);
 
 } // namespace rampolo

@@ -3,13 +3,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <lcms2.h>
 #include <lcms2_plugin.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <string>
 #include <vector>
+
+#include "file_access.h"
 
 namespace rampolo {
 
@@ -57,12 +56,12 @@ namespace {
 // The header and the tag count: enough to say why a file is not a profile.
 constexpr std::size_t kReasonBytes = 132;
 
-// LittleCMS reads the file through this handler: positioned reads on our own
-// descriptor, so a huge file costs its first 64 KiB at most and the one
-// element we ask for, never the whole file.
-struct FdHandler {
+// LittleCMS reads the file through this handler: positioned reads of our own
+// file, so a huge file costs its first 64 KiB at most and the one element we
+// ask for, never the whole file.
+struct FileHandler {
     cmsIOHANDLER io{};
-    int fd = -1;
+    std::unique_ptr<ReadOnlyFile> file;
     std::uint64_t position = 0;
     // The file's first bytes, read at once: the header, the tag table and
     // (in any ordinary profile) every element come from here instead of one
@@ -71,33 +70,23 @@ struct FdHandler {
     std::vector<char> head;
     bool headRead = false;
 
-    static FdHandler* of(cmsIOHANDLER* io) { return reinterpret_cast<FdHandler*>(io); }
+    static FileHandler* of(cmsIOHANDLER* io) { return reinterpret_cast<FileHandler*>(io); }
 
-    bool preadAll(char* out, std::uint64_t total, std::uint64_t at) const
+    bool readAt(char* out, std::uint64_t total, std::uint64_t at) const
     {
-        std::uint64_t done = 0;
-        while (done < total) {
-            const ssize_t n = ::pread(fd, out + done, static_cast<std::size_t>(total - done),
-                                      static_cast<off_t>(at + done));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                return false;
-            done += static_cast<std::uint64_t>(n);
-        }
-        return true;
+        return file->readAt(out, static_cast<std::size_t>(total), at);
     }
 
     static cmsUInt32Number read(cmsIOHANDLER* io, void* buffer, cmsUInt32Number size, cmsUInt32Number count)
     {
-        FdHandler* self = of(io);
+        FileHandler* self = of(io);
         const std::uint64_t total = std::uint64_t{size} * count;
         if (self->position + total > io->ReportedSize)
             return 0;
         if (!self->headRead) {
             self->headRead = true;
             self->head.resize(std::min<std::size_t>(kHeadBytes, io->ReportedSize));
-            if (!self->preadAll(self->head.data(), self->head.size(), 0))
+            if (!self->readAt(self->head.data(), self->head.size(), 0))
                 self->head.clear();
             if (auto* state = static_cast<IccProfile::State*>(cmsGetContextUserData(io->ContextID)))
                 state->headStart.assign(self->head.begin(),
@@ -107,7 +96,7 @@ struct FdHandler {
         auto* out = static_cast<char*>(buffer);
         if (self->position + total <= self->head.size())
             std::memcpy(out, self->head.data() + self->position, static_cast<std::size_t>(total));
-        else if (!self->preadAll(out, total, self->position))
+        else if (!self->readAt(out, total, self->position))
             return 0;
         self->position += total;
         return count;
@@ -123,9 +112,7 @@ struct FdHandler {
     static cmsBool write(cmsIOHANDLER*, cmsUInt32Number, const void*) { return FALSE; }
     static cmsBool close(cmsIOHANDLER* io)
     {
-        FdHandler* self = of(io);
-        ::close(self->fd);
-        delete self;
+        delete of(io);
         return TRUE;
     }
 };
@@ -163,46 +150,34 @@ std::string refusalReason(std::span<const std::uint8_t> head, std::uint64_t file
     return "not a valid ICC profile";
 }
 
-std::string systemWords(int err) { return std::strerror(err); }
-
 } // namespace
 
 std::unique_ptr<IccProfile> IccProfile::openFile(const std::filesystem::path& path, std::string& reason)
 {
-    // O_NONBLOCK keeps a named pipe from holding us at open(); the type is
-    // checked on the open descriptor, so nothing can be swapped in between.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) {
-        reason = systemWords(errno);
+    std::unique_ptr<ReadOnlyFile> file = ReadOnlyFile::open(path, reason);
+    if (!file)
         return nullptr;
-    }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        reason = S_ISDIR(st.st_mode) ? systemWords(EISDIR) : "not a regular file";
-        ::close(fd);
-        return nullptr;
-    }
+    const std::uint64_t fileSize = file->size();
     auto state = std::make_unique<State>();
-    auto* handler = new FdHandler;
-    handler->fd = fd;
+    auto* handler = new FileHandler;
+    handler->file = std::move(file);
     handler->io.ContextID = state->context;
     // A profile's own sizes are 32-bit; a longer file is read as its first 4 GiB.
-    handler->io.ReportedSize = static_cast<cmsUInt32Number>(
-        std::min<std::uint64_t>(static_cast<std::uint64_t>(st.st_size), 0xFFFFFFFFu));
-    handler->io.Read = &FdHandler::read;
-    handler->io.Seek = &FdHandler::seek;
-    handler->io.Close = &FdHandler::close;
-    handler->io.Tell = &FdHandler::tell;
-    handler->io.Write = &FdHandler::write;
+    handler->io.ReportedSize = static_cast<cmsUInt32Number>(std::min<std::uint64_t>(fileSize, 0xFFFFFFFFu));
+    handler->io.Read = &FileHandler::read;
+    handler->io.Seek = &FileHandler::seek;
+    handler->io.Close = &FileHandler::close;
+    handler->io.Tell = &FileHandler::tell;
+    handler->io.Write = &FileHandler::write;
     if (!state->context) {
-        FdHandler::close(&handler->io);
-        reason = systemWords(ENOMEM);
+        FileHandler::close(&handler->io);
+        reason = systemErrorText(ENOMEM);
         return nullptr;
     }
     // From here LittleCMS owns the handler and closes it, also on failure.
     state->handle = cmsOpenProfileFromIOhandlerTHR(state->context, &handler->io);
     if (!state->handle) {
-        reason = refusalReason(state->headStart, static_cast<std::uint64_t>(st.st_size), state->firstError);
+        reason = refusalReason(state->headStart, fileSize, state->firstError);
         return nullptr;
     }
     return std::unique_ptr<IccProfile>(new IccProfile(std::move(state)));
@@ -212,7 +187,7 @@ std::unique_ptr<IccProfile> IccProfile::openMemory(std::span<const std::uint8_t>
 {
     auto state = std::make_unique<State>();
     if (!state->context) {
-        reason = systemWords(ENOMEM);
+        reason = systemErrorText(ENOMEM);
         return nullptr;
     }
     if (bytes.size() > 0xFFFFFFFFu) {

@@ -16,7 +16,6 @@ inline constexpr std::uint32_t kDescriptionSignature = 0x64657363; // 'desc'
 // A colour profile opened read-only through LittleCMS, offering the four
 // operations the loader needs. LittleCMS's own error messages are never
 // printed; the first of them becomes the reason a profile was refused.
-// This is the core's one unit that touches the file system's read side.
 class IccProfile {
 public:
     ~IccProfile();
