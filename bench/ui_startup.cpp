@@ -56,6 +56,7 @@ int main(int argc, char** argv)
         rss = usage.ru_maxrss;
     }
     std::printf("%s first_paint_us=%lld peak_rss_kb=%ld\n", floor ? "floor" : "dialog",
-                static_cast<long long>(std::chrono::duration_cast<std::chrono::microseconds>(probe.elapsed).count()), rss);
+                static_cast<long long>(std::chrono::duration_cast<std::chrono::microseconds>(probe.elapsed).count()),
+                rss);
     return probe.seen ? 0 : 1;
 }

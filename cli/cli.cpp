@@ -19,11 +19,10 @@ namespace rampolo {
 
 namespace {
 
-constexpr const char* kUsage =
-    "Usage: rampolo-cli show [--json] PROFILE\n"
-    "       rampolo-cli export PROFILE OUT.csv   (OUT - writes to standard output)\n"
-    "       rampolo-cli export --to DIR PROFILE...\n"
-    "       rampolo-cli --help | --version\n";
+constexpr const char* kUsage = "Usage: rampolo-cli show [--json] PROFILE\n"
+                               "       rampolo-cli export PROFILE OUT.csv   (OUT - writes to standard output)\n"
+                               "       rampolo-cli export --to DIR PROFILE...\n"
+                               "       rampolo-cli --help | --version\n";
 
 constexpr const char* kHelpCommands =
     "Commands:\n"
@@ -170,8 +169,7 @@ void appendNumber(std::string& out, double v)
     out.append(buf, r.ptr);
 }
 
-void printJson(const std::filesystem::path& path, const VcgtTable& table, const LoadDetails& details,
-               std::ostream& out)
+void printJson(const std::filesystem::path& path, const VcgtTable& table, const LoadDetails& details, std::ostream& out)
 {
     std::string json = "{\"path\": ";
     appendJsonString(json, path.string());

@@ -90,8 +90,8 @@ struct FileHandler {
                 self->head.clear();
             if (auto* state = static_cast<IccProfile::State*>(cmsGetContextUserData(io->ContextID)))
                 state->headStart.assign(self->head.begin(),
-                                        self->head.begin() + static_cast<std::ptrdiff_t>(
-                                                                 std::min<std::size_t>(self->head.size(), kReasonBytes)));
+                                        self->head.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(
+                                                                 self->head.size(), kReasonBytes)));
         }
         auto* out = static_cast<char*>(buffer);
         if (self->position + total <= self->head.size())
@@ -196,8 +196,7 @@ std::unique_ptr<IccProfile> IccProfile::openMemory(std::span<const std::uint8_t>
     }
     state->handle = cmsOpenProfileFromMemTHR(state->context, bytes.data(), static_cast<cmsUInt32Number>(bytes.size()));
     if (!state->handle) {
-        reason = refusalReason(bytes.first(std::min(bytes.size(), kReasonBytes)), bytes.size(),
-                               state->firstError);
+        reason = refusalReason(bytes.first(std::min(bytes.size(), kReasonBytes)), bytes.size(), state->firstError);
         return nullptr;
     }
     return std::unique_ptr<IccProfile>(new IccProfile(std::move(state)));
@@ -237,6 +236,5 @@ std::string IccProfile::description() const
     text.resize(std::strlen(text.c_str()));
     return text;
 }
-
 
 } // namespace rampolo

@@ -85,9 +85,8 @@ inline char* writeRow(char* out, const VcgtTable& table, int row, char separator
             *out++ = separator;
         out = writeCellAs(out, kTableColumns[column], table, row, Style);
     };
-    [&]<std::size_t... Column>(std::index_sequence<Column...>) {
-        (cell(Column), ...);
-    }(std::make_index_sequence<kColumnCount>{});
+    [&]<std::size_t... Column>(std::index_sequence<Column...>) { (cell(Column), ...); }
+    (std::make_index_sequence<kColumnCount>{});
     return out;
 }
 

@@ -101,8 +101,7 @@ std::string convertTable(const std::uint8_t* data, std::size_t available, std::s
     return {};
 }
 
-std::string convertFormula(const std::uint8_t* data, std::size_t available, VcgtTable::Buffer& buffer,
-                           VcgtForm& form)
+std::string convertFormula(const std::uint8_t* data, std::size_t available, VcgtTable::Buffer& buffer, VcgtForm& form)
 {
     if (available < kFormulaBytes)
         return "the formula is cut short (" + std::to_string(available) + " of 48 bytes)";

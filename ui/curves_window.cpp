@@ -113,7 +113,8 @@ void CurvePlot::paintGrid(QPainter& p, const PlotMapping& m) const
                    QString::number(v));
     }
     for (double y = yRange_.min; y <= m.yMax + 1e-9; y += yRange_.step)
-        p.drawText(QRectF(0, m.yToPixel(y) - fm.height() / 2.0, kLeft - 6, fm.height()), Qt::AlignRight | Qt::AlignVCenter,
+        p.drawText(QRectF(0, m.yToPixel(y) - fm.height() / 2.0, kLeft - 6, fm.height()),
+                   Qt::AlignRight | Qt::AlignVCenter,
                    kind_ == Kind::Values ? QString::number(static_cast<int>(std::min(y, 65535.0)))
                                          : QString::number(y, 'f', yRange_.step < 0.1 ? 2 : 1));
     if (kind_ == Kind::Values)

@@ -23,17 +23,28 @@ enum class Control {
 inline constexpr const char* controlName(Control control)
 {
     switch (control) {
-    case Control::SelectProfile: return "selectProfileButton";
-    case Control::Export: return "exportButton";
-    case Control::Help: return "helpButton";
-    case Control::Curves: return "curvesButton";
-    case Control::Close: return "closeButton";
-    case Control::TableView: return "tableView";
-    case Control::PathLabel: return "pathLabel";
-    case Control::RedReadout: return "redReadout";
-    case Control::GreenReadout: return "greenReadout";
-    case Control::BlueReadout: return "blueReadout";
-    case Control::None: return "";
+    case Control::SelectProfile:
+        return "selectProfileButton";
+    case Control::Export:
+        return "exportButton";
+    case Control::Help:
+        return "helpButton";
+    case Control::Curves:
+        return "curvesButton";
+    case Control::Close:
+        return "closeButton";
+    case Control::TableView:
+        return "tableView";
+    case Control::PathLabel:
+        return "pathLabel";
+    case Control::RedReadout:
+        return "redReadout";
+    case Control::GreenReadout:
+        return "greenReadout";
+    case Control::BlueReadout:
+        return "blueReadout";
+    case Control::None:
+        return "";
     }
     return "";
 }
@@ -50,7 +61,7 @@ enum ControlStyle : unsigned {
     StyleNone = 0,
     TabStop = 1u << 0,
     AlignLeft = 1u << 1,
-    AlignCenter = 1u << 2,     // both ways
+    AlignCenter = 1u << 2, // both ways
     CenterVertically = 1u << 3,
     SunkenEdge = 1u << 4,
     Border = 1u << 5,
@@ -76,8 +87,8 @@ struct DialogSpec {
 };
 
 // Dialog template 102: the main dialog's layout, in dialog units, in tab order.
-inline constexpr DialogSpec kMainDialog = {
-    "Rampolo - Extract and display the VCGT values of an ICC/ICM profile file", "MS Sans Serif", 9, 453, 361};
+inline constexpr DialogSpec kMainDialog = {"Rampolo - Extract and display the VCGT values of an ICC/ICM profile file",
+                                           "MS Sans Serif", 9, 453, 361};
 
 inline constexpr std::array<ControlSpec, 12> kMainDialogControls = {{
     {ControlKind::PushButton, Control::SelectProfile, "Select Profile", 379, 89, 55, 18, TabStop},
@@ -91,7 +102,8 @@ inline constexpr std::array<ControlSpec, 12> kMainDialogControls = {{
     {ControlKind::StaticText, Control::RedReadout, "", 384, 28, 44, 15, AlignCenter | SunkenEdge},
     {ControlKind::StaticText, Control::GreenReadout, "", 384, 43, 44, 15, AlignCenter | SunkenEdge},
     {ControlKind::StaticText, Control::BlueReadout, "", 384, 58, 44, 15, AlignCenter | SunkenEdge},
-    {ControlKind::StaticText, Control::PathLabel, "", 7, 20, 355, 14, AlignLeft | CenterVertically | SunkenEdge | StartsGroup},
+    {ControlKind::StaticText, Control::PathLabel, "", 7, 20, 355, 14,
+     AlignLeft | CenterVertically | SunkenEdge | StartsGroup},
 }};
 
 // The pixel size of one dialog unit, from the dialog font's average character

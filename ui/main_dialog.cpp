@@ -35,10 +35,7 @@ std::filesystem::path toFsPath(const QString& path)
     return std::filesystem::path(std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }
 
-QString fromUtf8(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
+QString fromUtf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 // The box's caption for a failed load.
 const char* loadFailureCaption(LoadOutcome outcome)
@@ -67,9 +64,9 @@ QString helpWarningText(const QString& helpPath)
 QString tagDetailsText(const LoadDetails& details)
 {
     const VcgtForm& form = details.form;
-    QString text = QStringLiteral("Description: %1").arg(details.description.empty()
-                                                              ? QStringLiteral("(none)")
-                                                              : QString::fromStdString(details.description));
+    QString text =
+        QStringLiteral("Description: %1")
+            .arg(details.description.empty() ? QStringLiteral("(none)") : QString::fromStdString(details.description));
     if (form.type == VcgtForm::Type::Table) {
         text += QStringLiteral("\nCalibration: table, %1 channel%2, %3 entries, %4 byte%5 per entry")
                     .arg(form.channels)

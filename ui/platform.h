@@ -12,7 +12,7 @@ enum class MessageKind { Error, Warning, Information };
 
 struct OpenFileRequest {
     QString title;
-    QString filter;        // in Qt's form, "Name (*.a *.b)"
+    QString filter; // in Qt's form, "Name (*.a *.b)"
     QString initialFolder;
     bool fileMustExist = true;
 };

@@ -8,7 +8,7 @@ namespace rampolo {
 // Data coordinates to pixels and back for a plot area: x grows to the
 // right, y grows upwards (pixels grow downwards).
 struct PlotMapping {
-    QRectF area;        // the plot's pixel rectangle
+    QRectF area; // the plot's pixel rectangle
     double xMin = 0.0, xMax = 1.0;
     double yMin = 0.0, yMax = 1.0;
 

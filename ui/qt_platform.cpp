@@ -77,10 +77,7 @@ void QtPlatform::message(QWidget* owner, MessageKind kind, const QString& text, 
     box.exec();
 }
 
-void QtPlatform::openFolder(const QString& folder)
-{
-    QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
-}
+void QtPlatform::openFolder(const QString& folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); }
 
 void QtPlatform::showHelp(QWidget* owner, const QString& helpPath)
 {

@@ -38,8 +38,7 @@ QVariant VcgtTableModel::data(const QModelIndex& index, int role) const
         index.column() >= columnCount())
         return {};
     switch (role) {
-    case Qt::DisplayRole:
-    {
+    case Qt::DisplayRole: {
         const std::string text = table_.cellText(index.row(), index.column());
         return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
     }

@@ -13,7 +13,19 @@ namespace rampolo {
 class VcgtTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    enum Column { Index, RedHex, RedDec, RedGamma, GreenHex, GreenDec, GreenGamma, BlueHex, BlueDec, BlueGamma, NumColumns };
+    enum Column {
+        Index,
+        RedHex,
+        RedDec,
+        RedGamma,
+        GreenHex,
+        GreenDec,
+        GreenGamma,
+        BlueHex,
+        BlueDec,
+        BlueGamma,
+        NumColumns
+    };
 
     static_assert(NumColumns == kColumnCount);
 

@@ -19,8 +19,8 @@ inline constexpr const char* kExportedText = "The VCGT values have been succesfu
 inline constexpr const char* kOldWindowsText = "Rampolo requires Windows 10 or higher!";
 // The help file's path goes between these two.
 inline constexpr const char* kHelpMissingBefore = "Help File\" ";
-inline constexpr const char* kHelpMissingAfter =
-    "\" not found!\n\nThe Help Button will be disabled!\n\nRampolo needs to be reinstalled to reactivate the Help Button!";
+inline constexpr const char* kHelpMissingAfter = "\" not found!\n\nThe Help Button will be disabled!\n\nRampolo needs "
+                                                 "to be reinstalled to reactivate the Help Button!";
 
 // File dialogs.
 inline constexpr const char* kSelectProfileTitle = "Select Color Profile File";

@@ -92,8 +92,11 @@ TEST_F(Cli, ShowJson)
 {
     const CliRun r = cli({"show", "--json", p("Display 1.icc")});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out.rfind("{\"path\": \"" + p("Display 1.icc") + "\", \"form\": {\"type\": \"table\", \"channels\": 3, "
-                          "\"entries\": 256, \"entrySize\": 2}, \"values\": {\"red\": [0, 257, 514, ", 0), 0u)
+    EXPECT_EQ(r.out.rfind("{\"path\": \"" + p("Display 1.icc") +
+                              "\", \"form\": {\"type\": \"table\", \"channels\": 3, "
+                              "\"entries\": 256, \"entrySize\": 2}, \"values\": {\"red\": [0, 257, 514, ",
+                          0),
+              0u)
         << r.out.substr(0, 200);
     EXPECT_NE(r.out.find("\"gamma\": {\"red\": [0.00, 2.20, 2.20"), std::string::npos);
     EXPECT_NE(r.out.find("\"midpoint\": {\"red\": \"2.20\", \"green\": \"2.20\", \"blue\": \"2.20\"}}\n"),
@@ -135,7 +138,7 @@ TEST_F(Cli, ExportToFolderNamesFilesAfterTheProfiles)
     fs::create_directory(dir / "again");
     writeFile(dir / "again" / "Display 1.icm", profileWithVcgt(vcgtFormula({1, 0, 1, 1, 0, 1, 1, 0, 1})));
     const CliRun r = cli({"export", "--to", p("out"), p("Display 1.icc"), p("NoTag.icc"), p("Other.icm"),
-                       (dir / "again" / "Display 1.icm").string()});
+                          (dir / "again" / "Display 1.icm").string()});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(readFile(dir / "out" / "VCGT_values_Display 1.csv").size(), 29216u);
     const CliRun other = cli({"export", p("Other.icm"), "-"});
@@ -155,8 +158,11 @@ TEST_F(Cli, FailuresAndUsage)
         std::string errStart;
     };
     const std::vector<Case> cases = {
-        {{"show", p("NoTag.icc")}, 1, p("NoTag.icc") + ": Profile does not contain a VCGT tag! (the profile has no 'vcgt' tag)\n"},
-        {{"export", p("Display 1.icc"), p("no/such/folder.csv")}, 1,
+        {{"show", p("NoTag.icc")},
+         1,
+         p("NoTag.icc") + ": Profile does not contain a VCGT tag! (the profile has no 'vcgt' tag)\n"},
+        {{"export", p("Display 1.icc"), p("no/such/folder.csv")},
+         1,
          p("no/such/folder.csv") + ": The VCGT values could not be exported, file open error. (No such file"},
         {{}, 2, "rampolo-cli: no command given\nUsage:"},
         {{"frobnicate"}, 2, "rampolo-cli: unknown command frobnicate\nUsage:"},

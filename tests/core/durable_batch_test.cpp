@@ -21,7 +21,8 @@ TEST(DurableBatch, CommitsEveryFileInChunks)
     DurableBatch batch(systemFileOps(), 3);
     for (std::size_t k = 0; k < 7; ++k) {
         const std::string digit(1, static_cast<char>('0' + k));
-        ASSERT_TRUE(batch.add(dir / std::string("f").append(digit).append(".csv"), std::string("data").append(digit), k));
+        ASSERT_TRUE(
+            batch.add(dir / std::string("f").append(digit).append(".csv"), std::string("data").append(digit), k));
     }
     EXPECT_TRUE(batch.finish().empty());
     EXPECT_EQ(entriesIn(dir.path()), 7u);

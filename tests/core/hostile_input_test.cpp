@@ -141,8 +141,8 @@ const HostileCase kCases[] = {
      LoadOutcome::OpenFailed},
     {"PathNotUtf8", [](const fs::path& d) { return put(d, linearProfile(), "display-\xC3\x28\xFF.icc"); },
      LoadOutcome::Loaded},
-    {"PathLongerThanTheSystemAllows",
-     [](const fs::path& d) { return d / (std::string(5000, 'x') + ".icc"); }, LoadOutcome::OpenFailed},
+    {"PathLongerThanTheSystemAllows", [](const fs::path& d) { return d / (std::string(5000, 'x') + ".icc"); },
+     LoadOutcome::OpenFailed},
 };
 
 class HostileInput : public ::testing::TestWithParam<HostileCase> {};
@@ -187,8 +187,8 @@ TEST_P(HostileInput, ThroughTheTool)
     const LoadResult result = load(path, table);
     // One line: the path, the text's first line and the reason.
     const std::string_view text = loadFailureText(tc.outcome);
-    EXPECT_EQ(err.str(), path.string() + ": " + std::string(text.substr(0, text.find('\n'))) + " (" +
-                             result.reason + ")\n");
+    EXPECT_EQ(err.str(),
+              path.string() + ": " + std::string(text.substr(0, text.find('\n'))) + " (" + result.reason + ")\n");
     EXPECT_TRUE(out.str().empty());
 }
 

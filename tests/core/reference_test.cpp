@@ -34,7 +34,10 @@ std::string run(const std::string& command)
     return output;
 }
 
-bool haveCommand(const char* name) { return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0; }
+bool haveCommand(const char* name)
+{
+    return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
+}
 
 std::string quoted(const fs::path& p)
 {
@@ -122,9 +125,15 @@ TEST(RealProfiles, KnownFormsAndMidpoints)
     const Known known[] = {
         {"repo-colord/ibm-t61.icc", VcgtForm::Type::Table, 2, false, {"2.02", "1.93", "1.52"}},
         {"repo-gnome-color-manager/bluish.icc", VcgtForm::Type::Table, 1, true, {"1.45", "1.61", "2.20"}},
-        {"repo-gnome-color-manager/AdobeGammaTest.icm", VcgtForm::Type::Table, 2, false,
+        {"repo-gnome-color-manager/AdobeGammaTest.icm",
+         VcgtForm::Type::Table,
+         2,
+         false,
          {"-21474836.48", "1.30", "2.86"}},
-        {"repo-displaycal-py3/SW271 PM PenalNative_KB1_160_2022-03-17.icc", VcgtForm::Type::Table, 2, false,
+        {"repo-displaycal-py3/SW271 PM PenalNative_KB1_160_2022-03-17.icc",
+         VcgtForm::Type::Table,
+         2,
+         false,
          {"2.20", "2.20", "2.20"}},
         {"repo-xcalib/gamma_2_2_lowContrast.icc", VcgtForm::Type::Formula, 0, true, {"1.93", "1.93", "1.93"}},
     };

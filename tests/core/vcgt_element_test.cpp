@@ -199,8 +199,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "it declares 3-byte entries; a table has 1 or 2"},
         BrokenCase{"OneEntry", patched(patched(linearVcgt(), 14, 0), 15, 1), 0,
                    "it declares 1 entries; a table needs at least 2"},
-        BrokenCase{"HeaderOnly", cut(linearVcgt(), 18), 0,
-                   "it holds 0 bytes of table data, its header declares 1536"},
+        BrokenCase{"HeaderOnly", cut(linearVcgt(), 18), 0, "it holds 0 bytes of table data, its header declares 1536"},
         BrokenCase{"HeaderCut", cut(linearVcgt(), 15), 0, "the table's header is cut short (15 of 18 bytes)"},
         BrokenCase{"TableOneByteShort", cut(linearVcgt(), 18 + 1535), 0,
                    "it holds 1535 bytes of table data, its header declares 1536"},
@@ -208,8 +207,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "it holds 10 bytes of table data, its header declares 393210"},
         BrokenCase{"ElementSmallerThanBytesGiven", linearVcgt(), 1000,
                    "it holds 982 bytes of table data, its header declares 1536"},
-        BrokenCase{"FormulaCut", cut(vcgtFormula(kLinearFormula), 47), 0,
-                   "the formula is cut short (47 of 48 bytes)"}),
+        BrokenCase{"FormulaCut", cut(vcgtFormula(kLinearFormula), 47), 0, "the formula is cut short (47 of 48 bytes)"}),
     [](const auto& tc) { return std::string(tc.param.name); });
 
 } // namespace

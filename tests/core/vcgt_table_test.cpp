@@ -46,16 +46,20 @@ TEST_P(GammaRule, GivesTheKnownGammaTexts)
 INSTANTIATE_TEST_SUITE_P(
     Tables, GammaRule,
     ::testing::Values(
-        GammaCase{"Linear", [](int, int i) { return static_cast<unsigned>(i * 257); },
+        GammaCase{"Linear",
+                  [](int, int i) { return static_cast<unsigned>(i * 257); },
                   {{0, "---"}, {1, "2.20"}, {64, "2.20"}, {128, "2.20"}, {200, "2.20"}, {254, "2.20"}, {255, "---"}},
                   "2.20"},
-        GammaCase{"AllZero", [](int, int) { return 0u; },
-                  {{1, "1.00"}, {64, "0.87"}, {128, "0.47"}, {200, "---"}}, "0.47"},
-        GammaCase{"AllFull", [](int, int) { return 65535u; },
+        GammaCase{
+            "AllZero", [](int, int) { return 0u; }, {{1, "1.00"}, {64, "0.87"}, {128, "0.47"}, {200, "---"}}, "0.47"},
+        GammaCase{"AllFull",
+                  [](int, int) { return 65535u; },
                   {{1, "---"}, {100, "---"}, {161, "---"}, {162, "12.24"}, {200, "4.09"}, {254, "3.21"}},
                   "-21474836.48"},
-        GammaCase{"HalfScale", [](int, int i) { return static_cast<unsigned>(i * 128); },
-                  {{1, "1.12"}, {64, "1.27"}, {128, "1.09"}, {200, "0.08"}, {254, "---"}}, "1.09"}),
+        GammaCase{"HalfScale",
+                  [](int, int i) { return static_cast<unsigned>(i * 128); },
+                  {{1, "1.12"}, {64, "1.27"}, {128, "1.09"}, {200, "0.08"}, {254, "---"}},
+                  "1.09"}),
     [](const auto& tc) { return std::string(tc.param.name); });
 
 TEST(VcgtTable, StartsAllZero)
@@ -72,7 +76,9 @@ TEST(VcgtTable, StartsAllZero)
 
 TEST(VcgtTable, CellTextsArePaddedLikePrintf)
 {
-    const VcgtTable t = tableOf([](int c, int i) { return c == 0 ? 255u : c == 1 ? 0xABCDu : static_cast<unsigned>(i); });
+    const VcgtTable t = tableOf([](int c, int i) {
+        return c == 0 ? 255u : c == 1 ? 0xABCDu : static_cast<unsigned>(i);
+    });
     const auto cells = t.cellTexts(7);
     EXPECT_EQ(cells[0], "   7 ");
     EXPECT_EQ(cells[1], "  FF ");
@@ -145,8 +151,8 @@ namespace {
 // for n / 100.0.
 TEST(VcgtTable, FixedTwoDecimalsMatchesPrintf)
 {
-    std::vector<std::int32_t> values = {0, 220, 1224, VcgtTable::kNoGamma, 2147483647, -2147483647, 99999999,
-                                        100000001};
+    std::vector<std::int32_t> values = {0,          220,         1224,     VcgtTable::kNoGamma,
+                                        2147483647, -2147483647, 99999999, 100000001};
     for (std::int32_t n = -300000; n <= 300000; n += 7)
         values.push_back(n);
     for (const std::int32_t n : values) {

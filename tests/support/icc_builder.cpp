@@ -99,12 +99,12 @@ Bytes descTag(const std::string& text)
 Bytes makeProfile(const std::vector<Tag>& tags)
 {
     Bytes b(128, 0);
-    setBe32(b, 8, 0x02100000);        // version 2.1
+    setBe32(b, 8, 0x02100000); // version 2.1
     std::copy_n("mntr", 4, b.begin() + 12);
     std::copy_n("RGB ", 4, b.begin() + 16);
     std::copy_n("XYZ ", 4, b.begin() + 20);
     std::copy_n("acsp", 4, b.begin() + 36);
-    setBe32(b, 68, 0x0000F6D6);       // D50 illuminant
+    setBe32(b, 68, 0x0000F6D6); // D50 illuminant
     setBe32(b, 72, 0x00010000);
     setBe32(b, 76, 0x0000D32D);
     putBe32(b, static_cast<std::uint32_t>(tags.size()));

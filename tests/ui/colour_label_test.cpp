@@ -23,7 +23,8 @@ class TestLabel : public QObject {
             for (int x = 0; x < image.width(); ++x) {
                 const QColor p = image.pixelColor(x, y);
                 if (std::abs(p.red() - colour.red()) + std::abs(p.green() - colour.green()) +
-                        std::abs(p.blue() - colour.blue()) <= 6)
+                        std::abs(p.blue() - colour.blue()) <=
+                    6)
                     return true;
             }
         return false;

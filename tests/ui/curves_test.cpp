@@ -18,7 +18,6 @@ using namespace rampolo::testing;
 
 namespace {
 
-
 bool hasColour(const QImage& image, const QColor& colour)
 {
     for (int y = 0; y < image.height(); y += 1)
@@ -213,7 +212,8 @@ private slots:
         QTest::mouseClick(dialog.curvesWindow()->findChild<QPushButton*>(QStringLiteral("saveImage")), Qt::LeftButton);
         QCOMPARE(platform.messages.size(), 1);
         QCOMPARE(platform.messages[0].kind, MessageKind::Error);
-        QCOMPARE(platform.messages[0].text, QStringLiteral("The image could not be exported, the file could not be written."));
+        QCOMPARE(platform.messages[0].text,
+                 QStringLiteral("The image could not be exported, the file could not be written."));
         QCOMPARE(platform.messages[0].caption, QStringLiteral("VCGT"));
         QCOMPARE(platform.messages[0].details, QStringLiteral("No space left on device"));
         QVERIFY(readFile(out / "curves.png") == (Bytes{'o', 'l', 'd'}));
@@ -258,22 +258,25 @@ private slots:
     {
         QTest::addColumn<QString>("which");
         QTest::addColumn<QString>("tooltip");
-        QTest::newRow("standard") << "linear"
-                                  << "Description: Test display\nCalibration: table, 3 channels, 256 entries, 2 bytes per entry"
-                                     "\nShown as stored (3 x 256 entries of 16 bits)";
-        QTest::newRow("8-bit") << "eightBit"
-                               << "Description: Test display\nCalibration: table, 3 channels, 256 entries, 1 byte per entry"
-                                  "\nConverted to 3 x 256 entries of 16 bits";
+        QTest::newRow("standard")
+            << "linear"
+            << "Description: Test display\nCalibration: table, 3 channels, 256 entries, 2 bytes per entry"
+               "\nShown as stored (3 x 256 entries of 16 bits)";
+        QTest::newRow("8-bit")
+            << "eightBit"
+            << "Description: Test display\nCalibration: table, 3 channels, 256 entries, 1 byte per entry"
+               "\nConverted to 3 x 256 entries of 16 bits";
         QTest::newRow("formula") << "formula"
                                  << "Description: Test display\nCalibration: formula"
                                     "\n  red: gamma 2.5000, min 0.0000, max 1.0000"
                                     "\n  green: gamma 1.0000, min 0.2500, max 0.7500"
                                     "\n  blue: gamma 1.0000, min 0.0000, max 1.0000"
                                     "\nConverted to 3 x 256 entries of 16 bits";
-        QTest::newRow("adobe") << "adobe"
-                               << "Description: Test display\nCalibration: table, 3 channels, 256 entries, 1 byte per entry"
-                                  " (declared; the data is 16-bit, as Adobe's old gamma tool wrote it)"
-                                  "\nShown as stored (3 x 256 entries of 16 bits)";
+        QTest::newRow("adobe")
+            << "adobe"
+            << "Description: Test display\nCalibration: table, 3 channels, 256 entries, 1 byte per entry"
+               " (declared; the data is 16-bit, as Adobe's old gamma tool wrote it)"
+               "\nShown as stored (3 x 256 entries of 16 bits)";
     }
     void tooltipDescribesTheTag()
     {

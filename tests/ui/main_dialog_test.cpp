@@ -22,7 +22,6 @@ using namespace rampolo::testing;
 
 namespace {
 
-
 QStringList headings(QTableView* view)
 {
     QStringList list;
@@ -41,7 +40,8 @@ QStringList row(QTableView* view, int r)
 
 QStringList readouts(QWidget& dialog)
 {
-    return {control<QLabel>(dialog, Control::RedReadout)->text(), control<QLabel>(dialog, Control::GreenReadout)->text(),
+    return {control<QLabel>(dialog, Control::RedReadout)->text(),
+            control<QLabel>(dialog, Control::GreenReadout)->text(),
             control<QLabel>(dialog, Control::BlueReadout)->text()};
 }
 
@@ -52,7 +52,6 @@ Bytes cliExport(const std::filesystem::path& profile)
     const std::string s = out.str();
     return Bytes(s.begin(), s.end());
 }
-
 
 } // namespace
 
@@ -86,7 +85,8 @@ private slots:
         MainDialog dialog(platform);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-        QCOMPARE(dialog.windowTitle(), QStringLiteral("Rampolo - Extract and display the VCGT values of an ICC/ICM profile file"));
+        QCOMPARE(dialog.windowTitle(),
+                 QStringLiteral("Rampolo - Extract and display the VCGT values of an ICC/ICM profile file"));
         QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
         QVERIFY(!(dialog.windowFlags() & Qt::WindowCloseButtonHint));
         QVERIFY(!(dialog.windowFlags() & Qt::WindowSystemMenuHint));
@@ -175,15 +175,27 @@ private slots:
         QTest::addColumn<QString>("program");
         QTest::addColumn<QString>("extension");
         QTest::addColumn<QString>("help");
-        QTest::newRow("windows, dotted folder") << "C:\\Tools\\v1.2\\Rampolo.exe" << ".chm" << "C:\\Tools\\v1.2\\Rampolo.chm";
-        QTest::newRow("windows") << "C:\\Program Files\\Rampolo\\Rampolo.exe" << ".chm"
+        QTest::newRow("windows, dotted folder") << "C:\\Tools\\v1.2\\Rampolo.exe"
+                                                << ".chm"
+                                                << "C:\\Tools\\v1.2\\Rampolo.chm";
+        QTest::newRow("windows") << "C:\\Program Files\\Rampolo\\Rampolo.exe"
+                                 << ".chm"
                                  << "C:\\Program Files\\Rampolo\\Rampolo.chm";
-        QTest::newRow("windows, no extension") << "C:\\Tools\\Rampolo" << ".chm" << "C:\\Tools\\Rampolo.chm";
-        QTest::newRow("posix") << "/usr/lib/rampolo/rampolo" << ".html" << "/usr/lib/rampolo/rampolo.html";
-        QTest::newRow("posix, dotted folder") << "/opt/rampolo-1.2.0/bin.d/rampolo" << ".html"
+        QTest::newRow("windows, no extension") << "C:\\Tools\\Rampolo"
+                                               << ".chm"
+                                               << "C:\\Tools\\Rampolo.chm";
+        QTest::newRow("posix") << "/usr/lib/rampolo/rampolo"
+                               << ".html"
+                               << "/usr/lib/rampolo/rampolo.html";
+        QTest::newRow("posix, dotted folder") << "/opt/rampolo-1.2.0/bin.d/rampolo"
+                                              << ".html"
                                               << "/opt/rampolo-1.2.0/bin.d/rampolo.html";
-        QTest::newRow("posix, two dots") << "/home/a.b/rampolo.app.bin" << ".html" << "/home/a.b/rampolo.app.html";
-        QTest::newRow("posix, hidden name") << "/home/a/.rampolo" << ".html" << "/home/a/.rampolo.html";
+        QTest::newRow("posix, two dots") << "/home/a.b/rampolo.app.bin"
+                                         << ".html"
+                                         << "/home/a.b/rampolo.app.html";
+        QTest::newRow("posix, hidden name") << "/home/a/.rampolo"
+                                            << ".html"
+                                            << "/home/a/.rampolo.html";
     }
     void helpPath()
     {
@@ -202,9 +214,10 @@ private slots:
         QCOMPARE(platform.messages.size(), 1);
         QCOMPARE(platform.messages[0].kind, MessageKind::Warning);
         QCOMPARE(platform.messages[0].caption, QStringLiteral("Rampolo Values"));
-        QCOMPARE(platform.messages[0].text,
-                 QStringLiteral("Help File\" /opt/rampolo/rampolo.html\" not found!\n\nThe Help Button will be disabled!"
-                                "\n\nRampolo needs to be reinstalled to reactivate the Help Button!"));
+        QCOMPARE(
+            platform.messages[0].text,
+            QStringLiteral("Help File\" /opt/rampolo/rampolo.html\" not found!\n\nThe Help Button will be disabled!"
+                           "\n\nRampolo needs to be reinstalled to reactivate the Help Button!"));
         QVERIFY(!control(dialog, Control::Help)->isEnabled());
         dialog.show();
         QVERIFY(QTest::qWaitForWindowActive(&dialog));
@@ -316,18 +329,27 @@ private slots:
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("details");
-        QTest::newRow("no tag") << "noTag" << "Profile does not contain a VCGT tag!\nPlease select a different Profile..."
-                                << "Profile VCGT Tag Error" << "NoTag" << "the profile has no 'vcgt' tag";
-        QTest::newRow("not a profile") << "junk"
-                                       << "Could not open the selected Profile file!\nPlease select a different Profile..."
-                                       << "Profile Open Error" << "junk"
-                                       << "not an ICC profile: no 'acsp' signature in its header";
-        QTest::newRow("broken tag") << "broken" << "Could not read the VCGT tag data!\nPlease select a different Profile..."
-                                    << "Profile VCGT Tag Error" << "broken"
+        QTest::newRow("no tag") << "noTag"
+                                << "Profile does not contain a VCGT tag!\nPlease select a different Profile..."
+                                << "Profile VCGT Tag Error"
+                                << "NoTag"
+                                << "the profile has no 'vcgt' tag";
+        QTest::newRow("not a profile")
+            << "junk"
+            << "Could not open the selected Profile file!\nPlease select a different Profile..."
+            << "Profile Open Error"
+            << "junk"
+            << "not an ICC profile: no 'acsp' signature in its header";
+        QTest::newRow("broken tag") << "broken"
+                                    << "Could not read the VCGT tag data!\nPlease select a different Profile..."
+                                    << "Profile VCGT Tag Error"
+                                    << "broken"
                                     << "it holds 22 bytes of table data, its header declares 1536";
         QTest::newRow("vanished") << "vanished"
                                   << "Could not open the selected Profile file!\nPlease select a different Profile..."
-                                  << "Profile Open Error" << "vanished" << "No such file or directory";
+                                  << "Profile Open Error"
+                                  << "vanished"
+                                  << "No such file or directory";
     }
     void failedLoadKeepsTheTable()
     {
@@ -407,7 +429,8 @@ private slots:
         QTest::addColumn<QString>("where");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("details");
-        QTest::newRow("cannot create") << "missing/out.csv" << "The VCGT values could not be exported, file open error."
+        QTest::newRow("cannot create") << "missing/out.csv"
+                                       << "The VCGT values could not be exported, file open error."
                                        << "No such file or directory";
         QTest::newRow("disk full") << "keep.csv"
                                    << "The VCGT values could not be exported, the file could not be written."
@@ -447,10 +470,14 @@ private slots:
     {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("folder");
-        QTest::newRow("in a folder") << "/home/ann/out/t.csv" << "/home/ann/out";
-        QTest::newRow("in the root") << "/t.csv" << "/";
-        QTest::newRow("no folder") << "t.csv" << "/home/ann/Documents";
-        QTest::newRow("spaces and accents") << "/a b/ü/x.y.csv" << "/a b/ü";
+        QTest::newRow("in a folder") << "/home/ann/out/t.csv"
+                                     << "/home/ann/out";
+        QTest::newRow("in the root") << "/t.csv"
+                                     << "/";
+        QTest::newRow("no folder") << "t.csv"
+                                   << "/home/ann/Documents";
+        QTest::newRow("spaces and accents") << "/a b/ü/x.y.csv"
+                                            << "/a b/ü";
     }
     void folderOpenedAfterAnExport()
     {
