@@ -215,7 +215,12 @@ void printJson(const std::filesystem::path& path, const VcgtTable& table, const 
         json += "}";
     };
     channels("values", [&](int c, int i) { appendDecimal(json, table.value(c, i)); });
+    // An entry without a gamma (the table's "---") is null.
     channels("gamma", [&](int c, int i) {
+        if (!table.hasGamma(c, i)) {
+            json += "null";
+            return;
+        }
         char buf[kMaxCellChars];
         json.append(buf, writeHundredthsFixed(buf, table.gammaHundredths(c, i)));
     });
@@ -224,7 +229,10 @@ void printJson(const std::filesystem::path& path, const VcgtTable& table, const 
         json += c != Red ? ", \"" : "\"";
         json += kChannelNames[c];
         json += "\": ";
-        appendJsonString(json, table.midpointText(c));
+        if (table.gammaHundredths(c, VcgtTable::kMidpointIndex) < 0)
+            json += "null";
+        else
+            appendJsonString(json, table.midpointText(c));
     }
     json += "}}\n";
     out << json;

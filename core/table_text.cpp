@@ -20,8 +20,13 @@ VcgtTable::RowTexts VcgtTable::cellTexts(int row) const
 
 std::string VcgtTable::midpointText(int channel) const
 {
+    // A midpoint without a gamma reads "---", as in the table, never the
+    // internal lowest value; before any load it is 0 and reads 0.00.
+    const std::int32_t hundredths = gammaHundredths(channel, kMidpointIndex);
+    if (hundredths < 0)
+        return "---";
     char buf[kMaxCellChars];
-    return std::string(buf, writeHundredthsFixed(buf, gammaHundredths(channel, kMidpointIndex)));
+    return std::string(buf, writeHundredthsFixed(buf, hundredths));
 }
 
 std::string VcgtTable::gammaText(int channel, int index) const

@@ -49,6 +49,7 @@ public:
     using RowTexts = std::array<std::string, 10>;
     RowTexts cellTexts(int row) const;
     std::string cellText(int row, int column) const;
+    // A read-out: "%1.2f" of the midpoint, "---" when it has no gamma.
     std::string midpointText(int channel) const;
     // The gamma as the table shows it: "%1.2f", or "---" when there is none.
     std::string gammaText(int channel, int index) const;

@@ -70,6 +70,17 @@ enum ControlStyle : unsigned {
     StartsGroup = 1u << 8,
 };
 
+// How a control follows the dialog when it is made larger than the
+// template: the table and the path line take the extra room, the button
+// column keeps to the right edge and Close to the bottom.
+enum Anchor : unsigned {
+    Fixed = 0,
+    FollowRight = 1u << 0,  // moves with the right edge
+    FollowBottom = 1u << 1, // moves with the bottom edge
+    GrowWide = 1u << 2,     // its right edge follows the dialog's
+    GrowTall = 1u << 3,     // its bottom edge follows the dialog's
+};
+
 // One control of the template, in dialog units.
 struct ControlSpec {
     ControlKind kind;
@@ -77,6 +88,7 @@ struct ControlSpec {
     const char* text;
     int x, y, width, height;
     unsigned style;
+    unsigned anchors;
 };
 
 struct DialogSpec {
@@ -91,20 +103,30 @@ inline constexpr DialogSpec kMainDialog = {"Rampolo - Extract and display the VC
                                            "MS Sans Serif", 9, 453, 361};
 
 inline constexpr std::array<ControlSpec, 12> kMainDialogControls = {{
-    {ControlKind::PushButton, Control::SelectProfile, "Select Profile", 379, 89, 55, 18, TabStop},
-    {ControlKind::PushButton, Control::Export, "Export Data", 379, 116, 55, 18, TabStop},
-    {ControlKind::PushButton, Control::Help, "Help", 379, 145, 55, 18, TabStop},
-    {ControlKind::PushButton, Control::Curves, "Curves", 379, 172, 55, 18, TabStop},
-    {ControlKind::PushButton, Control::Close, "Close", 379, 326, 55, 18, TabStop},
-    {ControlKind::ListView, Control::TableView, "List2", 7, 39, 355, 315, SingleSelection | NoSortHeader | Border},
-    {ControlKind::StaticText, Control::None, "ICC / ICM Profile", 8, 9, 89, 8, AlignLeft | StartsGroup},
-    {ControlKind::GroupBox, Control::None, "Gamma [128]", 378, 16, 55, 63, StyleNone},
-    {ControlKind::StaticText, Control::RedReadout, "", 384, 28, 44, 15, AlignCenter | SunkenEdge},
-    {ControlKind::StaticText, Control::GreenReadout, "", 384, 43, 44, 15, AlignCenter | SunkenEdge},
-    {ControlKind::StaticText, Control::BlueReadout, "", 384, 58, 44, 15, AlignCenter | SunkenEdge},
+    {ControlKind::PushButton, Control::SelectProfile, "Select Profile", 379, 89, 55, 18, TabStop, FollowRight},
+    {ControlKind::PushButton, Control::Export, "Export Data", 379, 116, 55, 18, TabStop, FollowRight},
+    {ControlKind::PushButton, Control::Help, "Help", 379, 145, 55, 18, TabStop, FollowRight},
+    {ControlKind::PushButton, Control::Curves, "Curves", 379, 172, 55, 18, TabStop, FollowRight},
+    {ControlKind::PushButton, Control::Close, "Close", 379, 326, 55, 18, TabStop, FollowRight | FollowBottom},
+    {ControlKind::ListView, Control::TableView, "List2", 7, 39, 355, 315, SingleSelection | NoSortHeader | Border,
+     GrowWide | GrowTall},
+    {ControlKind::StaticText, Control::None, "ICC / ICM Profile", 8, 9, 89, 8, AlignLeft | StartsGroup, Fixed},
+    {ControlKind::GroupBox, Control::None, "Gamma [128]", 378, 16, 55, 63, StyleNone, FollowRight},
+    {ControlKind::StaticText, Control::RedReadout, "", 384, 28, 44, 15, AlignCenter | SunkenEdge, FollowRight},
+    {ControlKind::StaticText, Control::GreenReadout, "", 384, 43, 44, 15, AlignCenter | SunkenEdge, FollowRight},
+    {ControlKind::StaticText, Control::BlueReadout, "", 384, 58, 44, 15, AlignCenter | SunkenEdge, FollowRight},
     {ControlKind::StaticText, Control::PathLabel, "", 7, 20, 355, 14,
-     AlignLeft | CenterVertically | SunkenEdge | StartsGroup},
+     AlignLeft | CenterVertically | SunkenEdge | StartsGroup, GrowWide},
 }};
+
+// A control's place in the template.
+inline constexpr const ControlSpec& specOf(Control control)
+{
+    for (const ControlSpec& spec : kMainDialogControls)
+        if (spec.control == control)
+            return spec;
+    return kMainDialogControls[0];
+}
 
 // The pixel size of one dialog unit, from the dialog font's average character
 // width and height, as Windows converts them.
@@ -116,7 +138,9 @@ struct DialogUnits {
     static int mulDiv(int a, int b, int c) { return (a * b + c / 2) / c; }
 };
 
-// Column widths and font sizes of the dialog for a DPI.
+// The least column widths and the font sizes of the dialog for a DPI; the
+// columns grow past these to fit their texts in the fonts in use
+// (column_widths.h).
 struct LayoutMetrics {
     int indexColumn;
     int valueColumn;

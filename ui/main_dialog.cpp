@@ -11,12 +11,17 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollBar>
 #include <QShortcut>
+#include <QStyle>
+#include <QStyleOptionHeader>
 #include <QTableView>
 #include <filesystem>
 
 #include "channel_colours.h"
 #include "colour_label.h"
+#include "column_widths.h"
 #include "csv_export.h"
 #include "curves_window.h"
 #include "export_folder.h"
@@ -119,6 +124,7 @@ MainDialog::MainDialog(Platform& platform, QWidget* parent)
     connectControls();
     checkHelpFile();
     styleControls();
+    fitColumns();
     profileFolder_ = platform_.profileFolder();
     selectButton_->setFocus(Qt::OtherFocusReason);
 }
@@ -138,7 +144,9 @@ void MainDialog::createControls()
     const QFontMetrics fm(font());
     const int letters = fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
     units_ = {(letters / 26 + 1) / 2, fm.height()};
-    setFixedSize(units_.x(kMainDialog.width), units_.y(kMainDialog.height));
+    // The template's size is the least; the dialog can grow.
+    setMinimumSize(units_.x(kMainDialog.width), units_.y(kMainDialog.height));
+    resize(minimumSize());
 
     QWidget* previousTabStop = nullptr;
     for (const ControlSpec& spec : kMainDialogControls) {
@@ -169,7 +177,9 @@ void MainDialog::createControls()
                 label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
                 label->setLineWidth(1);
             }
-            label->setAttribute(Qt::WA_TransparentForMouseEvents);
+            // The path line alone takes the mouse, for its tooltip.
+            if (spec.control != Control::PathLabel)
+                label->setAttribute(Qt::WA_TransparentForMouseEvents);
             label->setFocusPolicy(Qt::NoFocus);
             widget = label;
             break;
@@ -180,7 +190,7 @@ void MainDialog::createControls()
             widget->lower();
             break;
         }
-        widget->setGeometry(units_.x(spec.x), units_.y(spec.y), units_.x(spec.width), units_.y(spec.height));
+        placed_.emplace_back(widget, &spec);
         widget->setObjectName(QLatin1String(controlName(spec.control)));
         if (spec.style & TabStop) {
             widget->setFocusPolicy(Qt::StrongFocus);
@@ -216,6 +226,81 @@ void MainDialog::createControls()
     view_->horizontalHeader()->setSortIndicatorShown(false);
     view_->horizontalHeader()->setHighlightSections(false);
     view_->horizontalHeader()->setStretchLastSection(false);
+}
+
+void MainDialog::placeControls()
+{
+    const int dx = width() - units_.x(kMainDialog.width);
+    const int dy = height() - units_.y(kMainDialog.height);
+    for (const auto& [widget, spec] : placed_) {
+        QRect r(units_.x(spec->x), units_.y(spec->y), units_.x(spec->width), units_.y(spec->height));
+        if (spec->anchors & FollowRight)
+            r.translate(dx, 0);
+        if (spec->anchors & FollowBottom)
+            r.translate(0, dy);
+        if (spec->anchors & GrowWide)
+            r.setWidth(r.width() + dx);
+        if (spec->anchors & GrowTall)
+            r.setHeight(r.height() + dy);
+        widget->setGeometry(r);
+    }
+}
+
+void MainDialog::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    placeControls();
+}
+
+namespace {
+
+// A heading's width as the header view sizes its section, also before the
+// first load, when the view has no columns yet to ask. Like the view, it
+// measures the heading in bold, the look of a highlighted section.
+int headerWidth(QHeaderView* header, int column)
+{
+    QStyleOptionHeader option;
+    option.initFrom(header);
+    option.section = column;
+    option.orientation = Qt::Horizontal;
+    QFont bold = header->font();
+    bold.setBold(true);
+    option.fontMetrics = QFontMetrics(bold);
+    option.text = QString::fromLatin1(kTableColumns[column].heading);
+    return header->style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), header).width();
+}
+
+} // namespace
+
+void MainDialog::fitColumns()
+{
+    ColumnNeeds needs;
+    for (int column = 0; column < kColumnCount; ++column) {
+        needs.headerWidths[column] = headerWidth(view_->horizontalHeader(), column);
+        const ColumnKind kind = kTableColumns[column].kind;
+        needs.leastWidths[column] = kind == ColumnKind::Index   ? metrics_.indexColumn
+                                    : kind == ColumnKind::Gamma ? metrics_.gammaColumn
+                                                                : metrics_.valueColumn;
+    }
+    // The item delegate keeps this much free on each side of a cell's text.
+    needs.cellMargins = 2 * (view_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view_) + 1);
+    columnWidths_ = fittedColumnWidths(table_, view_->fontMetrics(), needs);
+    if (model_->columnCount() > 0)
+        for (int column = 0; column < kColumnCount; ++column)
+            view_->setColumnWidth(column, columnWidths_[column]);
+
+    // All ten columns, the vertical scroll bar and the frame, without a
+    // horizontal scroll bar: the dialog grows by whatever the template's
+    // table lacks.
+    int tableWidth = 2 * view_->frameWidth() + view_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view_);
+    for (const int w : columnWidths_)
+        tableWidth += w;
+    const int extra = std::max(0, tableWidth - units_.x(specOf(Control::TableView).width));
+    const QSize least(units_.x(kMainDialog.width) + extra, units_.y(kMainDialog.height));
+    setMinimumSize(least);
+    if (width() < least.width() || height() < least.height())
+        resize(size().expandedTo(least));
+    placeControls();
 }
 
 void MainDialog::connectControls()
@@ -295,9 +380,9 @@ bool MainDialog::loadProfile(const QString& path)
     profilePath_ = path;
     profileTitle_ = QFileInfo(path).completeBaseName();
     pathLabel_->setText(profilePath_);
-    // The tooltip describes what the label names; until the load succeeds
-    // there is nothing to say about this file.
-    pathLabel_->setToolTip(QString());
+    // The full path, which a long line cuts short, and once the file is read
+    // what it holds.
+    pathLabel_->setToolTip(profilePath_);
 
     LoadDetails details;
     const LoadResult result = load(toFsPath(profilePath_), table_, &details);
@@ -307,7 +392,7 @@ bool MainDialog::loadProfile(const QString& path)
         return false;
     }
     details_ = std::move(details);
-    pathLabel_->setToolTip(tagDetailsText(details_));
+    pathLabel_->setToolTip(profilePath_ + QStringLiteral("\n\n") + tagDetailsText(details_));
     shownTitle_ = profileTitle_;
     showTable();
     if (curves_)
@@ -319,9 +404,7 @@ bool MainDialog::loadProfile(const QString& path)
 void MainDialog::showTable()
 {
     model_->refresh();
-    view_->setColumnWidth(VcgtTableModel::Index, metrics_.indexColumn);
-    for (int col = 1; col < VcgtTableModel::NumColumns; ++col)
-        view_->setColumnWidth(col, col % 3 == 0 ? metrics_.gammaColumn : metrics_.valueColumn);
+    fitColumns();
     for (const Channel c : kChannels)
         readouts_[c]->setText(QString::fromStdString(table_.midpointText(c)));
 }
@@ -333,7 +416,9 @@ void MainDialog::onExport()
     request.title = QString::fromLatin1(texts::kExportTitle);
     request.filter = QString::fromLatin1(texts::kCsvFilter);
     request.initialFolder = documentsFolder_;
-    request.initialName = QString::fromStdString(suggestedExportName(profileTitle_.toStdString()));
+    // Named after the profile whose values are on show, which after a failed
+    // load is not the file last chosen.
+    request.initialName = QString::fromStdString(suggestedExportName(shownTitle_.toStdString()));
     request.defaultExtension = QStringLiteral("csv");
     request.promptOverwrite = true;
     const std::optional<QString> chosen = platform_.saveFile(this, request);

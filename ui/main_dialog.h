@@ -3,10 +3,13 @@
 #include <QDialog>
 #include <QString>
 #include <array>
+#include <utility>
+#include <vector>
 
 #include "dialog_template.h"
 #include "durable_file.h"
 #include "profile_loading.h"
+#include "table_columns.h"
 #include "vcgt_table.h"
 
 class QPushButton;
@@ -43,6 +46,8 @@ public:
     const QString& helpPath() const { return helpPath_; }
     bool helpAvailable() const { return helpAvailable_; }
     const LayoutMetrics& metrics() const { return metrics_; }
+    // The column widths in use: the least widths, grown to fit the texts.
+    const std::array<int, kColumnCount>& columnWidths() const { return columnWidths_; }
     const LoadDetails& loadDetails() const { return details_; }
     CurvesWindow* curvesWindow() const { return curves_; }
     const DialogUnits& dialogUnits() const { return units_; }
@@ -69,6 +74,7 @@ protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     // Building the dialog: the template's widgets, their signals, then the
@@ -77,6 +83,10 @@ private:
     void connectControls();
     void styleControls();
     void checkHelpFile();
+    // Widths that fit the table's texts, and the dialog's least size that
+    // shows every column; then the controls placed for the dialog's size.
+    void fitColumns();
+    void placeControls();
     template <typename T = QWidget>
     T* control(Control which) const;
     void showTable();
@@ -97,6 +107,8 @@ private:
     QPushButton* closeButton_ = nullptr;
     CurvesWindow* curves_ = nullptr;
     DialogUnits units_{};
+    std::vector<std::pair<QWidget*, const ControlSpec*>> placed_;
+    std::array<int, kColumnCount> columnWidths_{};
     LayoutMetrics metrics_{};
     QString profilePath_;
     QString profileTitle_;

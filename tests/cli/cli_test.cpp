@@ -98,7 +98,9 @@ TEST_F(Cli, ShowJson)
                           0),
               0u)
         << r.out.substr(0, 200);
-    EXPECT_NE(r.out.find("\"gamma\": {\"red\": [0.00, 2.20, 2.20"), std::string::npos);
+    // Entries 0 and 255 have no gamma ("---" in the table): null.
+    EXPECT_NE(r.out.find("\"gamma\": {\"red\": [null, 2.20, 2.20"), std::string::npos);
+    EXPECT_NE(r.out.find("2.20, 2.20, null], \"green\": [null, 2.20"), std::string::npos);
     EXPECT_NE(r.out.find("\"midpoint\": {\"red\": \"2.20\", \"green\": \"2.20\", \"blue\": \"2.20\"}}\n"),
               std::string::npos);
     const double formula[9] = {1, 0, 1, 2.5, 0.25, 0.75, 1, 0, 0.5};
@@ -110,6 +112,22 @@ TEST_F(Cli, ShowJson)
                          "\"min\": 0, \"max\": 0.5}}"),
               std::string::npos)
         << f.out.substr(0, 300);
+}
+
+// A profile whose entry 128 has no gamma: "---" in the read-out line, null
+// in the JSON, never the internal lowest value.
+TEST_F(Cli, MidpointWithoutAGammaIsShownAsNone)
+{
+    writeFile(dir / "full.icc", profileWithVcgt(standardVcgt([](int c, int i) { return c == 0 ? 65535u : i * 257u; })));
+    const CliRun table = cli({"show", p("full.icc")});
+    ASSERT_EQ(table.status, 0);
+    EXPECT_NE(table.out.find("\nGamma [128]  red ---  green 2.20  blue 2.20\n"), std::string::npos);
+    EXPECT_EQ(table.out.find("21474836"), std::string::npos);
+    const CliRun json = cli({"show", "--json", p("full.icc")});
+    ASSERT_EQ(json.status, 0);
+    EXPECT_NE(json.out.find("\"midpoint\": {\"red\": null, \"green\": \"2.20\", \"blue\": \"2.20\"}}"),
+              std::string::npos);
+    EXPECT_EQ(json.out.find("21474836"), std::string::npos);
 }
 
 TEST_F(Cli, JsonPathIsAlwaysValidUtf8)

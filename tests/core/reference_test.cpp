@@ -129,7 +129,7 @@ TEST(RealProfiles, KnownFormsAndMidpoints)
          VcgtForm::Type::Table,
          2,
          false,
-         {"-21474836.48", "1.30", "2.86"}},
+         {"---", "1.30", "2.86"}},
         {"repo-displaycal-py3/SW271 PM PenalNative_KB1_160_2022-03-17.icc",
          VcgtForm::Type::Table,
          2,

@@ -55,7 +55,7 @@ INSTANTIATE_TEST_SUITE_P(
         GammaCase{"AllFull",
                   [](int, int) { return 65535u; },
                   {{1, "---"}, {100, "---"}, {161, "---"}, {162, "12.24"}, {200, "4.09"}, {254, "3.21"}},
-                  "-21474836.48"},
+                  "---"}, // no gamma at 128: "---" as in the table, never the internal lowest value
         GammaCase{"HalfScale",
                   [](int, int i) { return static_cast<unsigned>(i * 128); },
                   {{1, "1.12"}, {64, "1.27"}, {128, "1.09"}, {200, "0.08"}, {254, "---"}},

@@ -288,9 +288,11 @@ private slots:
         platform.openAnswers = {q(files.at(which)), q(noTag)};
         MainDialog dialog(platform);
         QTest::mouseClick(control(dialog, Control::SelectProfile), Qt::LeftButton);
-        QCOMPARE(control<QLabel>(dialog, Control::PathLabel)->toolTip(), tooltip);
+        // The full path first, then what the file holds.
+        QCOMPARE(control<QLabel>(dialog, Control::PathLabel)->toolTip(),
+                 q(files.at(which)) + QStringLiteral("\n\n") + tooltip);
         QTest::mouseClick(control(dialog, Control::SelectProfile), Qt::LeftButton);
-        QCOMPARE(control<QLabel>(dialog, Control::PathLabel)->toolTip(), QString());
+        QCOMPARE(control<QLabel>(dialog, Control::PathLabel)->toolTip(), q(noTag));
     }
 };
 

@@ -2,6 +2,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTableView>
 #include <QtTest>
 #include <sstream>
@@ -87,7 +89,10 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         QCOMPARE(dialog.windowTitle(),
                  QStringLiteral("Rampolo - Extract and display the VCGT values of an ICC/ICM profile file"));
-        QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
+        // Resizable, from the template's size up.
+        const DialogUnits u = dialog.dialogUnits();
+        QVERIFY(dialog.minimumWidth() >= u.x(453) && dialog.minimumHeight() == u.y(361));
+        QVERIFY(dialog.maximumWidth() > dialog.minimumWidth() && dialog.maximumHeight() > dialog.minimumHeight());
         QVERIFY(!(dialog.windowFlags() & Qt::WindowCloseButtonHint));
         QVERIFY(!(dialog.windowFlags() & Qt::WindowSystemMenuHint));
         QCOMPARE(readouts(dialog), QStringList({"0.00", "0.00", "0.00"}));
@@ -122,13 +127,26 @@ private slots:
     {
         FakePlatform platform;
         MainDialog dialog(platform);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         const DialogUnits u = dialog.dialogUnits();
         QVERIFY(u.baseWidth > 0 && u.baseHeight > 0);
-        QCOMPARE(dialog.width(), u.x(453));
-        QCOMPARE(dialog.height(), u.y(361));
-        QCOMPARE(control(dialog, Control::SelectProfile)->geometry(), QRect(u.x(379), u.y(89), u.x(55), u.y(18)));
-        QCOMPARE(control(dialog, Control::TableView)->geometry(), QRect(u.x(7), u.y(39), u.x(355), u.y(315)));
-        QCOMPARE(control(dialog, Control::PathLabel)->geometry(), QRect(u.x(7), u.y(20), u.x(355), u.y(14)));
+        // At any size, the template's places shifted by what the dialog has
+        // grown: the table and the path line take the room, the buttons keep
+        // to the right edge and Close to the bottom.
+        for (const QSize size : {dialog.minimumSize(), dialog.minimumSize() + QSize(300, 200)}) {
+            dialog.resize(size);
+            QTRY_COMPARE(dialog.size(), size);
+            const int dx = dialog.width() - u.x(453), dy = dialog.height() - u.y(361);
+            QVERIFY(dx >= 0 && dy >= 0);
+            QCOMPARE(control(dialog, Control::SelectProfile)->geometry(),
+                     QRect(u.x(379) + dx, u.y(89), u.x(55), u.y(18)));
+            QCOMPARE(control(dialog, Control::Close)->geometry(), QRect(u.x(379) + dx, u.y(326) + dy, u.x(55), u.y(18)));
+            QCOMPARE(control(dialog, Control::RedReadout)->geometry(), QRect(u.x(384) + dx, u.y(28), u.x(44), u.y(15)));
+            QCOMPARE(control(dialog, Control::TableView)->geometry(),
+                     QRect(u.x(7), u.y(39), u.x(355) + dx, u.y(315) + dy));
+            QCOMPARE(control(dialog, Control::PathLabel)->geometry(), QRect(u.x(7), u.y(20), u.x(355) + dx, u.y(14)));
+        }
         // Windows' own conversion, checked on round figures.
         QCOMPARE((DialogUnits{6, 13}.x(453)), 680);
         QCOMPARE((DialogUnits{6, 13}.y(361)), 587);
@@ -279,6 +297,47 @@ private slots:
         QCOMPARE(loaded.count(), 2);
     }
 
+    void everyColumnFitsItsTexts_data()
+    {
+        QTest::addColumn<int>("points");
+        QTest::newRow("dialog font") << 0;
+        QTest::newRow("12 pt") << 12;
+        QTest::newRow("20 pt") << 20;
+    }
+    void everyColumnFitsItsTexts()
+    {
+        QFETCH(int, points);
+        FakePlatform platform;
+        platform.openAnswers = {q(bluish), q(linear)};
+        MainDialog dialog(platform);
+        if (points > 0) {
+            QFont font = dialog.font();
+            font.setPointSize(points);
+            dialog.setFont(font);
+        }
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        for (int load = 0; load < 2; ++load) {
+            QTest::mouseClick(control(dialog, Control::SelectProfile), Qt::LeftButton);
+            auto* view = control<QTableView>(dialog, Control::TableView);
+            QTRY_COMPARE(dialog.size(), dialog.minimumSize());
+            const QFontMetrics fm = view->fontMetrics();
+            const int margins = 2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1);
+            for (int c = 0; c < 10; ++c) {
+                QVERIFY2(view->columnWidth(c) >= view->horizontalHeader()->sectionSizeHint(c),
+                         qPrintable(headings(view)[c]));
+                for (int r = 0; r < 256; ++r)
+                    QVERIFY2(view->columnWidth(c) >= fm.horizontalAdvance(row(view, r)[c]) + margins,
+                             qPrintable(QStringLiteral("column %1 row %2").arg(c).arg(r)));
+            }
+            // All ten columns and the vertical scroll bar, no horizontal scrolling.
+            QApplication::processEvents();
+            QCOMPARE(view->horizontalScrollBar()->maximum(), 0);
+            QVERIFY(view->verticalScrollBar()->isVisible());
+            QVERIFY(view->columnViewportPosition(9) + view->columnWidth(9) <= view->viewport()->width());
+        }
+    }
+
     void tableViewBehavesLikeAReportList()
     {
         FakePlatform platform;
@@ -290,7 +349,9 @@ private slots:
         const int widths[10] = {m.indexColumn, m.valueColumn, m.valueColumn, m.gammaColumn, m.valueColumn,
                                 m.valueColumn, m.gammaColumn, m.valueColumn, m.valueColumn, m.gammaColumn};
         for (int c = 0; c < 10; ++c) {
-            QCOMPARE(view->columnWidth(c), widths[c]);
+            // The least widths grow to fit the texts (everyColumnFitsItsTexts).
+            QVERIFY(view->columnWidth(c) >= widths[c]);
+            QCOMPARE(view->columnWidth(c), dialog.columnWidths()[c]);
             const auto align = view->model()->index(3, c).data(Qt::TextAlignmentRole).value<Qt::Alignment>();
             QCOMPARE(align & Qt::AlignHorizontal_Mask, c == 0 ? Qt::AlignLeft : Qt::AlignRight);
         }
