@@ -20,7 +20,11 @@ private slots:
         QCOMPARE(app->applicationName(), QStringLiteral("Rampolo"));
         QCOMPARE(app->property("applicationDescription").toString(),
                  QStringLiteral("Extract and display the VCGT values of an ICC/ICM profile file"));
+        // Not only set but drawable: the icons are in the program, not dropped
+        // with the static library's resources.
         QVERIFY(!app->windowIcon().isNull());
+        QCOMPARE(app->windowIcon().availableSizes(), (QList<QSize>{{16, 16}, {32, 32}, {128, 128}}));
+        QVERIFY(!app->windowIcon().pixmap(32).isNull());
     }
 
     void refusedSystemEndsTheRunWithItsMessage()
