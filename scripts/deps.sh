@@ -9,8 +9,12 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   argyll colord-data
   clang-14 libclang-rt-14-dev
-  desktop-file-utils appstream dpkg-dev
+  desktop-file-utils appstream dpkg-dev xdg-utils
   locales
+  qt6-wayland weston
+  xvfb xauth imagemagick xdotool
+  dbus at-spi2-core python3-pyatspi
+  gnumeric
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -39,6 +39,23 @@ execute_process(COMMAND appstreamcli validate --no-net ${PREFIX}/share/metainfo/
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "appstreamcli validate: ${out}")
 endif()
+# "Open with": the entry claims ICC profiles, so once the desktop database
+# is built a file manager finds Rampolo for them.
+execute_process(COMMAND update-desktop-database ${PREFIX}/share/applications RESULT_VARIABLE rc ERROR_VARIABLE out)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "update-desktop-database: ${out}")
+endif()
+file(READ ${PREFIX}/share/applications/mimeinfo.cache cache)
+if(NOT cache MATCHES "application/vnd.iccprofile=io.rampolo.Rampolo.desktop;")
+  message(FATAL_ERROR "mimeinfo.cache does not offer Rampolo for ICC profiles:\n${cache}")
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} -E env XDG_DATA_DIRS=${PREFIX}/share XDG_DATA_HOME=${PREFIX}/home-data
+                        XDG_CONFIG_HOME=${PREFIX}/home-config XDG_CONFIG_DIRS=${PREFIX}/config XDG_CURRENT_DESKTOP=
+                        xdg-mime query default application/vnd.iccprofile
+                RESULT_VARIABLE rc OUTPUT_VARIABLE handler ERROR_VARIABLE out)
+if(NOT rc EQUAL 0 OR NOT handler STREQUAL "io.rampolo.Rampolo.desktop\n")
+  message(FATAL_ERROR "xdg-mime query default application/vnd.iccprofile: '${handler}' ${out}")
+endif()
 execute_process(COMMAND ${PREFIX}/bin/rampolo-cli --version OUTPUT_VARIABLE version)
 if(NOT version STREQUAL "rampolo-cli 1.2.0.0\n")
   message(FATAL_ERROR "installed rampolo-cli says: ${version}")

@@ -1,9 +1,20 @@
-#include "rampolo_application.h"
+#include <cstdio>
+
 #include "qt_platform.h"
+#include "rampolo_application.h"
+#include "start_options.h"
 
 int main(int argc, char** argv)
 {
+    const rampolo::StartOptions options = rampolo::readStartOptions(argc, argv);
+    if (options.exitCode >= 0)
+        return options.exitCode;
+    // Qt aborts when it finds no display; say so in a line instead.
+    if (const QString missing = rampolo::missingDisplayText(); !missing.isEmpty()) {
+        std::fprintf(stderr, "rampolo: %s\n", qPrintable(missing));
+        return 1;
+    }
     rampolo::RampoloApplication app(argc, argv);
     rampolo::QtPlatform platform;
-    return app.run(platform);
+    return app.run(platform, options.file);
 }

@@ -59,6 +59,10 @@ public:
     // Lets tests make the export's file-system calls fail.
     void setFileOps(const FileOps& ops) { fileOps_ = &ops; }
 
+    // Opens a profile named from outside (the command line, a drop) as Select
+    // Profile opens the one chosen: its path on the line, the table or a box.
+    bool openProfile(const QString& path) { return loadProfile(path); }
+
 public slots:
     void onSelectProfile();
     void onExport();

@@ -1,6 +1,7 @@
 #include "rampolo_application.h"
 
 #include <QIcon>
+#include <QTimer>
 
 #include "main_dialog.h"
 #include "platform.h"
@@ -28,7 +29,7 @@ RampoloApplication::RampoloApplication(int& argc, char** argv) : QApplication(ar
     setWindowIcon(icon);
 }
 
-int RampoloApplication::run(Platform& platform)
+int RampoloApplication::run(Platform& platform, const QString& file)
 {
     if (!platform.osVersionSupported()) {
         platform.message(nullptr, MessageKind::Error, QString::fromLatin1(texts::kOldWindowsText),
@@ -36,6 +37,9 @@ int RampoloApplication::run(Platform& platform)
         return 1;
     }
     MainDialog dialog(platform);
+    // Once the dialog is on screen, so a failure's box stands over it.
+    if (!file.isEmpty())
+        QTimer::singleShot(0, &dialog, [&dialog, file] { dialog.openProfile(file); });
     dialog.exec();
     return 0;
 }

@@ -13,8 +13,9 @@ class RampoloApplication : public QApplication {
 public:
     RampoloApplication(int& argc, char** argv);
 
-    // Returns the process's exit status.
-    int run(Platform& platform);
+    // Returns the process's exit status. A `file` given is opened at once,
+    // as Select Profile would open it.
+    int run(Platform& platform, const QString& file = {});
 };
 
 } // namespace rampolo

@@ -1,4 +1,5 @@
 // The application's start-up, run as the program runs it.
+#include <QLabel>
 #include <QTimer>
 #include <QtTest>
 
@@ -37,6 +38,39 @@ private slots:
         QCOMPARE(old.messages[0].text, QStringLiteral("Rampolo requires Windows 10 or higher!"));
         QCOMPARE(old.messages[0].caption, QStringLiteral("Error"));
         QCOMPARE(old.messages[0].kind, MessageKind::Error);
+    }
+
+    void fileGivenAtStartIsOpenedAsSelectProfileWould()
+    {
+        auto* app = qobject_cast<RampoloApplication*>(QCoreApplication::instance());
+        testing::FakePlatform platform;
+        const QString sample = QStringLiteral(RAMPOLO_SOURCE_DIR "/res/samples/Bluish.icc");
+        QString shownPath;
+        int red128 = -1;
+        QTimer::singleShot(50, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* dialog = qobject_cast<MainDialog*>(w)) {
+                    shownPath = dialog->findChild<QLabel*>(QStringLiteral("pathLabel"))->text();
+                    red128 = dialog->table().value(0, 128);
+                    dialog->reject();
+                }
+        });
+        QCOMPARE(app->run(platform, sample), 0);
+        QCOMPARE(shownPath, sample);
+        QCOMPARE(red128, 22937);
+        QVERIFY(platform.messages.isEmpty());
+
+        // A file that cannot be read: the same box as from Select Profile.
+        testing::FakePlatform failing;
+        QTimer::singleShot(50, [] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* dialog = qobject_cast<MainDialog*>(w))
+                    dialog->reject();
+        });
+        QCOMPARE(app->run(failing, QStringLiteral("/nonexistent/display.icc")), 0);
+        QCOMPARE(failing.messages.size(), 1);
+        QCOMPARE(failing.messages[0].caption, QStringLiteral("Profile Open Error"));
+        QCOMPARE(failing.messages[0].details, QStringLiteral("No such file or directory"));
     }
 
     void runEndsWhenTheDialogCloses()
