@@ -16,5 +16,5 @@ int main(int argc, char** argv)
     }
     rampolo::RampoloApplication app(argc, argv);
     rampolo::QtPlatform platform;
-    return app.run(platform, options.file);
+    return options.selfTest ? app.selfTest(platform, options.file) : app.run(platform, options.file);
 }

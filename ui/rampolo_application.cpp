@@ -1,6 +1,9 @@
 #include "rampolo_application.h"
 
+#include <QElapsedTimer>
 #include <QIcon>
+#include <QWindow>
+#include <cstdio>
 #include <QTimer>
 
 #include "main_dialog.h"
@@ -42,6 +45,58 @@ int RampoloApplication::run(Platform& platform, const QString& file)
         QTimer::singleShot(0, &dialog, [&dialog, file] { dialog.openProfile(file); });
     dialog.exec();
     return 0;
+}
+
+namespace {
+
+// The desktop as it is, except that boxes are written to standard error
+// instead of waiting for someone to close them.
+class UnattendedPlatform : public Platform {
+public:
+    explicit UnattendedPlatform(Platform& inner) : inner_(inner) {}
+    std::optional<QString> openFile(QWidget*, const OpenFileRequest&) override { return std::nullopt; }
+    std::optional<QString> saveFile(QWidget*, const SaveFileRequest&) override { return std::nullopt; }
+    void message(QWidget*, MessageKind, const QString& text, const QString& caption, const QString& details) override
+    {
+        std::fprintf(stderr, "%s: %s%s%s\n", qPrintable(caption), qPrintable(QString(text).replace('\n', ' ')),
+                     details.isEmpty() ? "" : " - ", qPrintable(details));
+    }
+    void openFolder(const QString&) override {}
+    void showHelp(QWidget*, const QString&) override {}
+    QString documentsFolder() override { return inner_.documentsFolder(); }
+    QString programPath() override { return inner_.programPath(); }
+    bool osVersionSupported() override { return inner_.osVersionSupported(); }
+    QString profileFolder() override { return inner_.profileFolder(); }
+    bool fileExists(const QString& path) override { return inner_.fileExists(path); }
+    QString helpExtension() override { return inner_.helpExtension(); }
+
+private:
+    Platform& inner_;
+};
+
+} // namespace
+
+int RampoloApplication::selfTest(Platform& desktop, const QString& file)
+{
+    UnattendedPlatform platform(desktop);
+    MainDialog dialog(platform);
+    dialog.show();
+    const bool loaded = dialog.openProfile(file);
+    QElapsedTimer waited;
+    waited.start();
+    while (!(dialog.windowHandle() && dialog.windowHandle()->isExposed()) && waited.elapsed() < 10000)
+        processEvents(QEventLoop::AllEvents, 50);
+    const bool exposed = dialog.windowHandle() && dialog.windowHandle()->isExposed();
+    const bool painted = exposed && !dialog.grab().isNull();
+    const VcgtTable& t = dialog.table();
+    std::printf("self-test: platform %s, window %s %dx%d, %s %s: red %s green %s blue %s\n",
+                qPrintable(platformName()), exposed ? "shown" : "not shown", dialog.width(), dialog.height(),
+                loaded ? "loaded" : "could not load", qPrintable(file), t.midpointText(Red).c_str(),
+                t.midpointText(Green).c_str(), t.midpointText(Blue).c_str());
+    std::fflush(stdout);
+    dialog.close();
+    processEvents();
+    return exposed && painted && loaded ? 0 : 1;
 }
 
 } // namespace rampolo

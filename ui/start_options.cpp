@@ -49,6 +49,12 @@ StartOptions readStartOptions(int argc, char** argv)
     parser.setApplicationDescription(QString::fromLatin1(kDescription));
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
+    // For tests and packagers: the real window on the real platform, ended
+    // by itself once painted.
+    QCommandLineOption selfTest(QStringLiteral("self-test"),
+                                QStringLiteral("Show the window, open FILE, paint, print what is shown, end."));
+    selfTest.setFlags(QCommandLineOption::HiddenFromHelp);
+    parser.addOption(selfTest);
     parser.addPositionalArgument(QStringLiteral("FILE"), QString::fromLatin1(texts::kFileArgumentHelp),
                                  QStringLiteral("[FILE]"));
     StartOptions options;
@@ -75,6 +81,7 @@ StartOptions readStartOptions(int argc, char** argv)
     }
     if (!files.isEmpty())
         options.file = QFileInfo(files.constFirst()).absoluteFilePath();
+    options.selfTest = parser.isSet(selfTest);
     return options;
 }
 

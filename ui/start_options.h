@@ -7,6 +7,7 @@ namespace rampolo {
 // What the program was asked to do on its command line.
 struct StartOptions {
     QString file;     // a profile to open at once, or empty
+    bool selfTest = false; // show, open `file`, paint, say what is on show, end
     int exitCode = -1; // set when the command line itself was the whole job (--help, --version, an error)
 };
 
