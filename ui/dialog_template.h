@@ -68,6 +68,7 @@ enum ControlStyle : unsigned {
     SingleSelection = 1u << 6,
     NoSortHeader = 1u << 7,
     StartsGroup = 1u << 8,
+    InGroup = 1u << 9, // a child of the group box before it
 };
 
 // How a control follows the dialog when it is made larger than the
@@ -108,13 +109,15 @@ inline constexpr std::array<ControlSpec, 12> kMainDialogControls = {{
     {ControlKind::PushButton, Control::Help, "Help", 379, 145, 55, 18, TabStop, FollowRight},
     {ControlKind::PushButton, Control::Curves, "Curves", 379, 172, 55, 18, TabStop, FollowRight},
     {ControlKind::PushButton, Control::Close, "Close", 379, 326, 55, 18, TabStop, FollowRight | FollowBottom},
-    {ControlKind::ListView, Control::TableView, "List2", 7, 39, 355, 315, SingleSelection | NoSortHeader | Border,
-     GrowWide | GrowTall},
+    // Reachable with Tab after the buttons, so the keyboard can read it.
+    {ControlKind::ListView, Control::TableView, "List2", 7, 39, 355, 315,
+     TabStop | SingleSelection | NoSortHeader | Border, GrowWide | GrowTall},
     {ControlKind::StaticText, Control::None, "ICC / ICM Profile", 8, 9, 89, 8, AlignLeft | StartsGroup, Fixed},
     {ControlKind::GroupBox, Control::None, "Gamma [128]", 378, 16, 55, 63, StyleNone, FollowRight},
-    {ControlKind::StaticText, Control::RedReadout, "", 384, 28, 44, 15, AlignCenter | SunkenEdge, FollowRight},
-    {ControlKind::StaticText, Control::GreenReadout, "", 384, 43, 44, 15, AlignCenter | SunkenEdge, FollowRight},
-    {ControlKind::StaticText, Control::BlueReadout, "", 384, 58, 44, 15, AlignCenter | SunkenEdge, FollowRight},
+    // The read-outs belong to the group above them and move with it.
+    {ControlKind::StaticText, Control::RedReadout, "", 384, 28, 44, 15, AlignCenter | SunkenEdge | InGroup, Fixed},
+    {ControlKind::StaticText, Control::GreenReadout, "", 384, 43, 44, 15, AlignCenter | SunkenEdge | InGroup, Fixed},
+    {ControlKind::StaticText, Control::BlueReadout, "", 384, 58, 44, 15, AlignCenter | SunkenEdge | InGroup, Fixed},
     {ControlKind::StaticText, Control::PathLabel, "", 7, 20, 355, 14,
      AlignLeft | CenterVertically | SunkenEdge | StartsGroup, GrowWide},
 }};

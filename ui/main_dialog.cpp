@@ -48,6 +48,14 @@ const char* loadFailureCaption(LoadOutcome outcome)
     return outcome == LoadOutcome::OpenFailed ? texts::kOpenErrorCaption : texts::kTagErrorCaption;
 }
 
+// A label's text, also as its accessible description: its accessible name
+// says what it is, so a screen reader would not otherwise hear the text.
+void showText(QLabel* label, const QString& text)
+{
+    label->setText(text);
+    label->setAccessibleDescription(text);
+}
+
 } // namespace
 
 QString helpPathFor(const QString& programPath, const QString& extension)
@@ -149,6 +157,8 @@ void MainDialog::createControls()
     resize(minimumSize());
 
     QWidget* previousTabStop = nullptr;
+    QWidget* group = nullptr;
+    QLabel* caption = nullptr;
     for (const ControlSpec& spec : kMainDialogControls) {
         QWidget* widget = nullptr;
         const QString text = QString::fromLatin1(spec.text);
@@ -165,8 +175,11 @@ void MainDialog::createControls()
             widget = view_;
             break;
         case ControlKind::StaticText: {
-            QLabel* label = spec.control == Control::None ? new QLabel(text, this) : new ColourLabel(this);
+            QWidget* parent = (spec.style & InGroup) && group ? group : this;
+            QLabel* label = spec.control == Control::None ? new QLabel(text, parent) : new ColourLabel(parent);
             label->setText(text);
+            if (spec.control == Control::None)
+                caption = label;
             Qt::Alignment align = Qt::AlignLeft | Qt::AlignTop;
             if (spec.style & AlignCenter)
                 align = Qt::AlignCenter;
@@ -188,6 +201,7 @@ void MainDialog::createControls()
             widget = new QGroupBox(text, this);
             widget->setFocusPolicy(Qt::NoFocus);
             widget->lower();
+            group = widget;
             break;
         }
         placed_.emplace_back(widget, &spec);
@@ -201,6 +215,17 @@ void MainDialog::createControls()
             widget->setFocusPolicy(Qt::NoFocus);
         }
     }
+
+    // What a screen reader says of the controls that show no words of their
+    // own: the path line is named by the caption above it, each read-out by
+    // what it measures.
+    if (caption) {
+        caption->setBuddy(control<QWidget>(Control::PathLabel));
+        control<QWidget>(Control::PathLabel)->setAccessibleName(caption->text());
+    }
+    for (const Channel c : kChannels)
+        control<QWidget>(readoutControl(c))->setAccessibleName(QString::fromLatin1(texts::kReadoutNames[c]));
+    view_->setAccessibleName(QString::fromLatin1(texts::kTableName));
 
     selectButton_ = control<QPushButton>(Control::SelectProfile);
     exportButton_ = control<QPushButton>(Control::Export);
@@ -218,7 +243,7 @@ void MainDialog::createControls()
     view_->setSortingEnabled(false);
     view_->setShowGrid(false);
     view_->setWordWrap(false);
-    view_->setFocusPolicy(Qt::ClickFocus);
+    view_->setFocusPolicy(Qt::StrongFocus);
     view_->verticalHeader()->hide();
     view_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     view_->verticalHeader()->setDefaultSectionSize(fm.height() + 4);
@@ -234,6 +259,15 @@ void MainDialog::placeControls()
     const int dy = height() - units_.y(kMainDialog.height);
     for (const auto& [widget, spec] : placed_) {
         QRect r(units_.x(spec->x), units_.y(spec->y), units_.x(spec->width), units_.y(spec->height));
+        if (widget->parentWidget() != this) {
+            // In the group: the template's place, from the group's corner.
+            const ControlSpec* group = nullptr;
+            for (const auto& [other, otherSpec] : placed_)
+                if (other == widget->parentWidget())
+                    group = otherSpec;
+            if (group)
+                r.translate(-units_.x(group->x), -units_.y(group->y));
+        }
         if (spec->anchors & FollowRight)
             r.translate(dx, 0);
         if (spec->anchors & FollowBottom)
@@ -336,7 +370,7 @@ void MainDialog::styleControls()
         readouts_[c]->setFontSize(metrics_.readoutFont);
         readouts_[c]->setTextColor(kReadoutColours[c]);
         readouts_[c]->setBackgroundColor(kReadoutBackground);
-        readouts_[c]->setText(QString::fromStdString(table_.midpointText(c)));
+        showText(readouts_[c], QString::fromStdString(table_.midpointText(c)));
     }
 }
 
@@ -366,7 +400,7 @@ void MainDialog::onSelectProfile()
     const std::optional<QString> chosen = platform_.openFile(this, request);
     if (!chosen) {
         profilePath_.clear();
-        pathLabel_->setText(profilePath_);
+        showText(pathLabel_, profilePath_);
         pathLabel_->setToolTip(QString());
         platform_.message(this, MessageKind::Error, QString::fromLatin1(texts::kNoFileText),
                           QString::fromLatin1(texts::kNoFileCaption));
@@ -379,7 +413,7 @@ bool MainDialog::loadProfile(const QString& path)
 {
     profilePath_ = path;
     profileTitle_ = QFileInfo(path).completeBaseName();
-    pathLabel_->setText(profilePath_);
+    showText(pathLabel_, profilePath_);
     // The full path, which a long line cuts short, and once the file is read
     // what it holds.
     pathLabel_->setToolTip(profilePath_);
@@ -406,7 +440,7 @@ void MainDialog::showTable()
     model_->refresh();
     fitColumns();
     for (const Channel c : kChannels)
-        readouts_[c]->setText(QString::fromStdString(table_.midpointText(c)));
+        showText(readouts_[c], QString::fromStdString(table_.midpointText(c)));
 }
 
 void MainDialog::onExport()

@@ -39,6 +39,11 @@ inline constexpr const char* kSaveImageButton = "Save Image...";
 inline constexpr const char* kNoProfilePlot = "No profile loaded";
 inline constexpr const char* kInputAxis = "Input (index)";
 
+// What a screen reader says of controls that show no words of their own.
+inline constexpr const char* kReadoutNames[] = {"Red gamma at index 128", "Green gamma at index 128",
+                                                "Blue gamma at index 128"};
+inline constexpr const char* kTableName = "VCGT values";
+
 // The command line.
 inline constexpr const char* kFileArgumentHelp = "A profile (.icc, .icm) to open at once.";
 inline constexpr const char* kOneFileOnly = "one profile at a time; see rampolo --help";

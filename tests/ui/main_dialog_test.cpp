@@ -1,3 +1,4 @@
+#include <QAccessible>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -108,15 +109,15 @@ private slots:
         QCOMPARE(dialog.findChild<QGroupBox*>()->title(), QStringLiteral("Gamma [128]"));
     }
 
-    void tabCyclesThroughThePushButtons()
+    void tabCyclesThroughTheButtonsAndTheTable()
     {
         FakePlatform platform;
         MainDialog dialog(platform);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowActive(&dialog));
         QCOMPARE(dialog.focusWidget(), control(dialog, Control::SelectProfile));
-        const Control expected[] = {Control::Export, Control::Help,          Control::Curves,
-                                    Control::Close,  Control::SelectProfile, Control::Export};
+        const Control expected[] = {Control::Export, Control::Help,          Control::Curves, Control::Close,
+                                    Control::TableView, Control::SelectProfile, Control::Export};
         for (Control next : expected) {
             QTest::keyClick(dialog.focusWidget(), Qt::Key_Tab);
             QCOMPARE(dialog.focusWidget()->objectName(), QLatin1String(controlName(next)));
@@ -142,7 +143,11 @@ private slots:
             QCOMPARE(control(dialog, Control::SelectProfile)->geometry(),
                      QRect(u.x(379) + dx, u.y(89), u.x(55), u.y(18)));
             QCOMPARE(control(dialog, Control::Close)->geometry(), QRect(u.x(379) + dx, u.y(326) + dy, u.x(55), u.y(18)));
-            QCOMPARE(control(dialog, Control::RedReadout)->geometry(), QRect(u.x(384) + dx, u.y(28), u.x(44), u.y(15)));
+            // In the "Gamma [128]" group, at the template's place on the dialog.
+            QWidget* red = control(dialog, Control::RedReadout);
+            QCOMPARE(qobject_cast<QGroupBox*>(red->parentWidget())->title(), QStringLiteral("Gamma [128]"));
+            QCOMPARE(QRect(red->mapTo(&dialog, QPoint(0, 0)), red->size()),
+                     QRect(u.x(384) + dx, u.y(28), u.x(44), u.y(15)));
             QCOMPARE(control(dialog, Control::TableView)->geometry(),
                      QRect(u.x(7), u.y(39), u.x(355) + dx, u.y(315) + dy));
             QCOMPARE(control(dialog, Control::PathLabel)->geometry(), QRect(u.x(7), u.y(20), u.x(355) + dx, u.y(14)));
@@ -336,6 +341,62 @@ private slots:
             QVERIFY(view->verticalScrollBar()->isVisible());
             QVERIFY(view->columnViewportPosition(9) + view->columnWidth(9) <= view->viewport()->width());
         }
+    }
+
+    void tableIsReadWithTheKeyboard()
+    {
+        FakePlatform platform;
+        platform.openAnswers = {q(linear)};
+        MainDialog dialog(platform);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        QTest::mouseClick(control(dialog, Control::SelectProfile), Qt::LeftButton);
+        for (int k = 0; k < 5; ++k)
+            QTest::keyClick(dialog.focusWidget(), Qt::Key_Tab);
+        auto* view = control<QTableView>(dialog, Control::TableView);
+        QCOMPARE(dialog.focusWidget(), view);
+        QTest::keyClick(view, Qt::Key_Home);
+        QCOMPARE(view->currentIndex().row(), 0);
+        QTest::keyClick(view, Qt::Key_Down);
+        QTest::keyClick(view, Qt::Key_Down);
+        QCOMPARE(view->currentIndex().row(), 2);
+        QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+        QCOMPARE(view->currentIndex().row(), 255);
+    }
+
+    void screenReadersHearWhatEachControlIs()
+    {
+        FakePlatform platform;
+        platform.openAnswers = {q(bluish)};
+        MainDialog dialog(platform);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        auto name = [](QWidget* w) { return QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name); };
+        // Named before any load, and labelled by the caption above it.
+        QWidget* path = control(dialog, Control::PathLabel);
+        QCOMPARE(name(path), QStringLiteral("ICC / ICM Profile"));
+        bool labelled = false;
+        for (const auto& [other, relation] : QAccessible::queryAccessibleInterface(path)->relations(QAccessible::Label))
+            labelled = labelled || other->text(QAccessible::Name) == QStringLiteral("ICC / ICM Profile");
+        QVERIFY(labelled);
+        QCOMPARE(name(control(dialog, Control::RedReadout)), QStringLiteral("Red gamma at index 128"));
+        QCOMPARE(name(control(dialog, Control::GreenReadout)), QStringLiteral("Green gamma at index 128"));
+        QCOMPARE(name(control(dialog, Control::BlueReadout)), QStringLiteral("Blue gamma at index 128"));
+        QAccessibleInterface* group = QAccessible::queryAccessibleInterface(control(dialog, Control::BlueReadout))->parent();
+        QCOMPARE(group->text(QAccessible::Name), QStringLiteral("Gamma [128]"));
+        QCOMPARE(name(control(dialog, Control::TableView)), QStringLiteral("VCGT values"));
+        QTest::mouseClick(control(dialog, Control::SelectProfile), Qt::LeftButton);
+        QAccessibleInterface* readout = QAccessible::queryAccessibleInterface(control(dialog, Control::BlueReadout));
+        // What it says, then what it shows.
+        QCOMPARE(readout->text(QAccessible::Name), QStringLiteral("Blue gamma at index 128"));
+        QCOMPARE(readout->text(QAccessible::Description), QStringLiteral("2.19"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(path)->text(QAccessible::Description), q(bluish));
+        QAccessibleTableInterface* table = QAccessible::queryAccessibleInterface(control(dialog, Control::TableView))
+                                               ->tableInterface();
+        QVERIFY(table);
+        QCOMPARE(table->rowCount(), 256);
+        QCOMPARE(table->columnCount(), 10);
+        QCOMPARE(table->cellAt(1, 3)->text(QAccessible::Name), QStringLiteral("1.21"));
     }
 
     void tableViewBehavesLikeAReportList()
