@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# The real program under Xvfb, on a private session bus with its own
+# accessibility bus, read through AT-SPI by accessibility_tree.py.
+# Usage: accessibility_tree.sh RAMPOLO PROFILE. Exits 77 (skipped) when a
+# part is not installed.
+set -euo pipefail
+rampolo=$1 profile=$2
+here=$(cd "$(dirname "$0")" && pwd)
+launcher=/usr/libexec/at-spi-bus-launcher
+for need in Xvfb dbus-run-session "$launcher"; do
+  command -v "$need" >/dev/null || { echo "$need is not installed"; exit 77; }
+done
+# Debian's module, for Debian's interpreter: another python3 may come first on the PATH.
+/usr/bin/python3 -c "import pyatspi" 2>/dev/null || { echo "python3-pyatspi is not installed"; exit 77; }
+
+work=$(mktemp -d)
+xvfb=
+cleanup() { [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null; wait 2>/dev/null || true; rm -rf "$work"; }
+trap cleanup EXIT
+export XDG_RUNTIME_DIR=$work/runtime
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+unset WAYLAND_DISPLAY QT_QPA_PLATFORM DBUS_SESSION_BUS_ADDRESS AT_SPI_BUS_ADDRESS
+
+exec 3>"$work/display"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb=$!
+for _ in $(seq 200); do [ -s "$work/display" ] && break; sleep 0.05; done
+export DISPLAY=":$(cat "$work/display")"
+
+# Inside a private session bus: the accessibility bus, the program, the reader.
+dbus-run-session -- bash -c '
+  set -u
+  "$0" --launch-immediately >"$4/launcher.log" 2>&1 &
+  launcher=$!
+  QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_QPA_PLATFORM=xcb "$1" "$2" >"$4/rampolo.log" 2>&1 &
+  app=$!
+  /usr/bin/python3 "$3/accessibility_tree.py" "$2"
+  status=$?
+  kill "$app" "$launcher" 2>/dev/null
+  wait 2>/dev/null
+  [ $status -eq 0 ] || cat "$4/rampolo.log" "$4/launcher.log"
+  exit $status
+' "$launcher" "$rampolo" "$profile" "$here" "$work"
