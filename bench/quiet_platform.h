@@ -11,7 +11,10 @@ public:
     {
         return profile.isEmpty() ? std::nullopt : std::optional<QString>(profile);
     }
-    std::optional<QString> saveFile(QWidget*, const rampolo::SaveFileRequest&) override { return std::nullopt; }
+    std::optional<rampolo::ChosenFile> saveFile(QWidget*, const rampolo::SaveFileRequest&) override
+    {
+        return std::nullopt;
+    }
     void message(QWidget*, rampolo::MessageKind, const QString&, const QString&, const QString&) override {}
     void openFolder(const QString&) override {}
     void showHelp(QWidget*, const QString&) override {}

@@ -20,8 +20,8 @@ namespace rampolo {
 namespace {
 
 constexpr const char* kUsage = "Usage: rampolo-cli show [--json] PROFILE\n"
-                               "       rampolo-cli export PROFILE OUT.csv   (OUT - writes to standard output)\n"
-                               "       rampolo-cli export --to DIR PROFILE...\n"
+                               "       rampolo-cli export [--encoding E] PROFILE OUT.csv   (OUT - writes to standard output)\n"
+                               "       rampolo-cli export [--encoding E] --to DIR PROFILE...\n"
                                "       rampolo-cli --help | --version\n";
 
 constexpr const char* kHelpCommands =
@@ -30,7 +30,9 @@ constexpr const char* kHelpCommands =
     "  show --json PROFILE     the same as one JSON object\n"
     "  export PROFILE OUT.csv  the CSV export file (UTF-16LE); OUT - writes it to standard output\n"
     "  export --to DIR PROFILE...\n"
-    "                          DIR/VCGT_values_<title>.csv for each profile\n\n"
+    "                          DIR/VCGT_values_<title>.csv for each profile\n"
+    "  --encoding utf-16le     the CSV file as documented (the default, as the desktop program writes it)\n"
+    "  --encoding utf-8        the same text as UTF-8, which spreadsheets open as it is\n\n"
     "Exit status: 0 success, 1 a profile or file failed, 2 usage error.\n";
 
 constexpr std::string_view kNotAFolder = "not a folder";
@@ -263,13 +265,14 @@ int show(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
     return 0;
 }
 
-int exportOne(const std::string& profile, const std::string& target, std::ostream& out, std::ostream& err)
+int exportOne(const std::string& profile, const std::string& target, ExportEncoding encoding, std::ostream& out,
+              std::ostream& err)
 {
     VcgtTable table;
     if (!loadOrReport(profile, table, err))
         return 1;
     if (target == "-") {
-        const std::string bytes = exportBytes(table);
+        const std::string bytes = exportBytes(table, encoding);
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         out.flush();
         if (!out) {
@@ -278,7 +281,7 @@ int exportOne(const std::string& profile, const std::string& target, std::ostrea
         }
         return 0;
     }
-    const WriteResult result = writeExport(target, table);
+    const WriteResult result = writeExport(target, table, encoding);
     if (!result) {
         err << writeFailureLine(target, result) << "\n";
         return 1;
@@ -286,7 +289,8 @@ int exportOne(const std::string& profile, const std::string& target, std::ostrea
     return 0;
 }
 
-int exportMany(const std::filesystem::path& folder, const std::vector<std::string>& profiles, std::ostream& err)
+int exportMany(const std::filesystem::path& folder, const std::vector<std::string>& profiles, ExportEncoding encoding,
+               std::ostream& err)
 {
     std::error_code ec;
     if (!std::filesystem::is_directory(folder, ec)) {
@@ -317,7 +321,7 @@ int exportMany(const std::filesystem::path& folder, const std::vector<std::strin
             if (!loadOrReport(profile, table, failures[k]))
                 continue;
             targets[k] = folder / name;
-            const WriteResult staged = batch.add(targets[k], exportBytes(table), k);
+            const WriteResult staged = batch.add(targets[k], exportBytes(table, encoding), k);
             if (staged)
                 taken.insert(name);
             else
@@ -338,9 +342,20 @@ int exportCommand(const std::vector<std::string>& args, std::ostream& out, std::
 {
     std::string folder;
     bool toFolder = false;
+    ExportEncoding encoding = ExportEncoding::Utf16le;
+    bool encodingGiven = false;
     std::vector<std::string> rest;
     for (std::size_t i = 1; i < args.size(); ++i) {
-        if (args[i] == "--to") {
+        if (args[i] == "--encoding") {
+            if (encodingGiven || i + 1 >= args.size())
+                return usageError(err, "--encoding takes utf-16le or utf-8");
+            encodingGiven = true;
+            const std::string& name = args[++i];
+            if (name == "utf-8")
+                encoding = ExportEncoding::Utf8;
+            else if (name != "utf-16le")
+                return usageError(err, "--encoding takes utf-16le or utf-8, not " + name);
+        } else if (args[i] == "--to") {
             if (toFolder || i + 1 >= args.size())
                 return usageError(err, "--to takes one folder");
             toFolder = true;
@@ -357,11 +372,11 @@ int exportCommand(const std::vector<std::string>& args, std::ostream& out, std::
     if (toFolder) {
         if (rest.empty())
             return usageError(err, "export --to needs at least one profile");
-        return exportMany(folder, rest, err);
+        return exportMany(folder, rest, encoding, err);
     }
     if (rest.size() != 2)
         return usageError(err, "export takes a profile and an output file");
-    return exportOne(rest[0], rest[1], out, err);
+    return exportOne(rest[0], rest[1], encoding, out, err);
 }
 
 } // namespace

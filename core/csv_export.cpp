@@ -49,9 +49,11 @@ std::string exportText(const VcgtTable& table)
     return text;
 }
 
-std::string exportBytes(const VcgtTable& table)
+std::string exportBytes(const VcgtTable& table, ExportEncoding encoding)
 {
-    const std::string text = exportText(table);
+    std::string text = exportText(table);
+    if (encoding == ExportEncoding::Utf8)
+        return text; // ASCII is already UTF-8
     std::string bytes(text.size() * 2, '\0');
     if constexpr (std::endian::native == std::endian::little) {
         // Widened as 16-bit units, which the compiler does many at a time:
@@ -66,9 +68,10 @@ std::string exportBytes(const VcgtTable& table)
     return bytes;
 }
 
-WriteResult writeExport(const std::filesystem::path& path, const VcgtTable& table, const FileOps& ops)
+WriteResult writeExport(const std::filesystem::path& path, const VcgtTable& table, ExportEncoding encoding,
+                        const FileOps& ops)
 {
-    return writeFileDurably(path, exportBytes(table), ops);
+    return writeFileDurably(path, exportBytes(table, encoding), ops);
 }
 
 std::string suggestedExportName(std::string_view title) { return "VCGT_values_" + std::string(title); }

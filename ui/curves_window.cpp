@@ -246,11 +246,11 @@ void CurvesWindow::saveImage()
     const QString title = property("profileTitle").toString();
     SaveFileRequest request;
     request.title = QString::fromLatin1(texts::kSaveImageTitle);
-    request.filter = QString::fromLatin1(texts::kPngFilter);
+    request.filters = {QString::fromLatin1(texts::kPngFilter)};
     request.initialFolder = platform_.documentsFolder();
     request.initialName = QStringLiteral("VCGT_curves_%1").arg(title);
     request.defaultExtension = QStringLiteral("png");
-    const std::optional<QString> chosen = platform_.saveFile(this, request);
+    const std::optional<ChosenFile> chosen = platform_.saveFile(this, request);
     if (!chosen)
         return;
     auto* plot = static_cast<CurvePlot*>(tabs_->currentWidget());
@@ -259,7 +259,7 @@ void CurvesWindow::saveImage()
     buffer.open(QIODevice::WriteOnly);
     plot->grab().toImage().save(&buffer, "PNG");
     const WriteResult result =
-        writeFileDurably(QFile::encodeName(*chosen).toStdString(),
+        writeFileDurably(QFile::encodeName(chosen->path).toStdString(),
                          std::string_view(png.constData(), static_cast<std::size_t>(png.size())), *fileOps_);
     if (!result)
         platform_.message(this, MessageKind::Error,

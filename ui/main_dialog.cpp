@@ -448,18 +448,21 @@ void MainDialog::onExport()
     documentsFolder_ = platform_.documentsFolder();
     SaveFileRequest request;
     request.title = QString::fromLatin1(texts::kExportTitle);
-    request.filter = QString::fromLatin1(texts::kCsvFilter);
+    // The documented UTF-16 file first; the same text as UTF-8 for
+    // spreadsheets, which read UTF-16 without a byte-order mark as garbage.
+    request.filters = {QString::fromLatin1(texts::kCsvFilter), QString::fromLatin1(texts::kCsvUtf8Filter)};
     request.initialFolder = documentsFolder_;
     // Named after the profile whose values are on show, which after a failed
     // load is not the file last chosen.
     request.initialName = QString::fromStdString(suggestedExportName(shownTitle_.toStdString()));
     request.defaultExtension = QStringLiteral("csv");
     request.promptOverwrite = true;
-    const std::optional<QString> chosen = platform_.saveFile(this, request);
+    const std::optional<ChosenFile> chosen = platform_.saveFile(this, request);
     if (!chosen)
         return;
-    const QString folderToOpen = exportFolder(*chosen, documentsFolder_);
-    const WriteResult result = writeExport(toFsPath(*chosen), table_, *fileOps_);
+    const QString folderToOpen = exportFolder(chosen->path, documentsFolder_);
+    const ExportEncoding encoding = chosen->filter == 1 ? ExportEncoding::Utf8 : ExportEncoding::Utf16le;
+    const WriteResult result = writeExport(toFsPath(chosen->path), table_, encoding, *fileOps_);
     if (!result) {
         platform_.message(this, MessageKind::Error, fromUtf8(writeFailureText(result.error)),
                           QString::fromLatin1(texts::kExportCaption), fromUtf8(result.reason));

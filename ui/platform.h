@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 
@@ -19,11 +20,18 @@ struct OpenFileRequest {
 
 struct SaveFileRequest {
     QString title;
-    QString filter;
+    QStringList filters; // in Qt's form; the first is the one offered
     QString initialFolder;
     QString initialName;
     QString defaultExtension;
     bool promptOverwrite = true;
+};
+
+// A file chosen to save to, and which of the request's filters was chosen
+// with it (they may stand for different formats of the same name).
+struct ChosenFile {
+    QString path;
+    int filter = 0;
 };
 
 // Everything the program takes from the desktop it runs on. The program
@@ -35,7 +43,7 @@ public:
 
     // The chosen file's full path, or nothing when the user cancels.
     virtual std::optional<QString> openFile(QWidget* owner, const OpenFileRequest& request) = 0;
-    virtual std::optional<QString> saveFile(QWidget* owner, const SaveFileRequest& request) = 0;
+    virtual std::optional<ChosenFile> saveFile(QWidget* owner, const SaveFileRequest& request) = 0;
     // A box modal to `owner` (or to the application when it is null).
     // `details`, when given, is offered behind the box's "Show Details...".
     virtual void message(QWidget* owner, MessageKind kind, const QString& text, const QString& caption,

@@ -51,9 +51,12 @@ std::optional<QString> QtPlatform::openFile(QWidget* owner, const OpenFileReques
     return dialog.selectedFiles().constFirst();
 }
 
-std::optional<QString> QtPlatform::saveFile(QWidget* owner, const SaveFileRequest& request)
+std::optional<ChosenFile> QtPlatform::saveFile(QWidget* owner, const SaveFileRequest& request)
 {
-    QFileDialog dialog(owner, request.title, request.initialFolder, request.filter);
+    QFileDialog dialog(owner, request.title, request.initialFolder);
+    dialog.setNameFilters(request.filters);
+    if (!request.filters.isEmpty())
+        dialog.selectNameFilter(request.filters.constFirst());
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(request.defaultExtension);
@@ -61,7 +64,8 @@ std::optional<QString> QtPlatform::saveFile(QWidget* owner, const SaveFileReques
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.promptOverwrite);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
-    return dialog.selectedFiles().constFirst();
+    return ChosenFile{dialog.selectedFiles().constFirst(),
+                      std::max(0, static_cast<int>(request.filters.indexOf(dialog.selectedNameFilter())))};
 }
 
 void QtPlatform::message(QWidget* owner, MessageKind kind, const QString& text, const QString& caption,

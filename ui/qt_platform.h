@@ -12,7 +12,7 @@ class QtPlatform : public Platform {
 public:
     ~QtPlatform() override;
     std::optional<QString> openFile(QWidget* owner, const OpenFileRequest& request) override;
-    std::optional<QString> saveFile(QWidget* owner, const SaveFileRequest& request) override;
+    std::optional<ChosenFile> saveFile(QWidget* owner, const SaveFileRequest& request) override;
     void message(QWidget* owner, MessageKind kind, const QString& text, const QString& caption,
                  const QString& details) override;
     void openFolder(const QString& folder) override;

@@ -55,7 +55,7 @@ class UnattendedPlatform : public Platform {
 public:
     explicit UnattendedPlatform(Platform& inner) : inner_(inner) {}
     std::optional<QString> openFile(QWidget*, const OpenFileRequest&) override { return std::nullopt; }
-    std::optional<QString> saveFile(QWidget*, const SaveFileRequest&) override { return std::nullopt; }
+    std::optional<ChosenFile> saveFile(QWidget*, const SaveFileRequest&) override { return std::nullopt; }
     void message(QWidget*, MessageKind, const QString& text, const QString& caption, const QString& details) override
     {
         std::fprintf(stderr, "%s: %s%s%s\n", qPrintable(caption), qPrintable(QString(text).replace('\n', ' ')),

@@ -27,6 +27,7 @@ inline constexpr const char* kSelectProfileTitle = "Select Color Profile File";
 inline constexpr const char* kProfileFilter = "Profile File (*.icc,*icm) (*.[iI][cC][cC] *.[iI][cC][mM])";
 inline constexpr const char* kExportTitle = "Select file for exporting VCGT values";
 inline constexpr const char* kCsvFilter = "CSV File (*.csv)";
+inline constexpr const char* kCsvUtf8Filter = "CSV File, UTF-8 (*.csv)";
 inline constexpr const char* kSaveImageTitle = "Save Image";
 inline constexpr const char* kPngFilter = "PNG Image (*.png)";
 

@@ -229,6 +229,25 @@ TEST_F(Cli, ShowNamesTheReasonAProfileCannotBeRead)
     }
 }
 
+TEST_F(Cli, ExportInUtf8)
+{
+    const CliRun utf16 = cli({"export", p("Display 1.icc"), "-"});
+    const CliRun utf8 = cli({"export", "--encoding", "utf-8", p("Display 1.icc"), "-"});
+    ASSERT_EQ(utf8.status, 0) << utf8.err;
+    ASSERT_EQ(utf8.out.size() * 2, utf16.out.size());
+    for (std::size_t i = 0; i < utf8.out.size(); ++i)
+        ASSERT_EQ(utf8.out[i], utf16.out[2 * i]) << i;
+    EXPECT_EQ(cli({"export", "--encoding", "utf-16le", p("Display 1.icc"), "-"}).out, utf16.out);
+
+    fs::create_directory(dir / "out");
+    ASSERT_EQ(cli({"export", "--encoding", "utf-8", "--to", p("out"), p("Display 1.icc")}).status, 0);
+    EXPECT_EQ(str(readFile(dir / "out" / "VCGT_values_Display 1.csv")), utf8.out);
+
+    const CliRun bad = cli({"export", "--encoding", "latin1", p("Display 1.icc"), "-"});
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_EQ(bad.err.rfind("rampolo-cli: --encoding takes utf-16le or utf-8, not latin1\n", 0), 0u);
+}
+
 TEST_F(Cli, HelpAndVersion)
 {
     EXPECT_EQ(cli({"--version"}).out, "rampolo-cli 1.2.0.0\n");

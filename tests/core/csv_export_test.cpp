@@ -64,6 +64,18 @@ TEST(ExportFile, LinearTableBytes)
     EXPECT_EQ(lines[256], "255,0xFFFF,65535,---,0xFFFF,65535,---,0xFFFF,65535,---");
 }
 
+// The UTF-8 file is the same text, byte for byte; the default file is that
+// text widened to UTF-16LE.
+TEST(ExportFile, Utf8IsTheSameText)
+{
+    const VcgtTable t = linearTable();
+    const std::string utf8 = exportBytes(t, ExportEncoding::Utf8);
+    EXPECT_EQ(utf8, exportText(t));
+    EXPECT_EQ(utf8.size(), 29216u / 2);
+    EXPECT_EQ(asText(exportBytes(t, ExportEncoding::Utf16le)), utf8);
+    EXPECT_EQ(exportBytes(t), exportBytes(t, ExportEncoding::Utf16le));
+}
+
 TEST(ExportFile, RoundTripsEveryField)
 {
     VcgtTable::Buffer bytes;

@@ -46,7 +46,7 @@ TEST_P(WriteFailure, LeavesTheOldFileAndNoTemporary)
     writeFile(target, {'p', 'r', 'e', 'c', 'i', 'o', 'u', 's'});
     FailingFileOps::writesBeforeFailure = 2;
     FailingFileOps::failWith = ENOSPC;
-    const WriteResult r = writeExport(target, linearTable(), GetParam().ops);
+    const WriteResult r = writeExport(target, linearTable(), ExportEncoding::Utf16le, GetParam().ops);
     EXPECT_EQ(r.error, GetParam().error);
     EXPECT_FALSE(r.reason.empty());
     EXPECT_EQ(readFile(target), (Bytes{'p', 'r', 'e', 'c', 'i', 'o', 'u', 's'}));

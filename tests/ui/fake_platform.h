@@ -22,6 +22,8 @@ public:
     // so is running out of answers.
     QStringList openAnswers;
     QStringList saveAnswers;
+    // The filter chosen with each save answer; 0 (the first) when not given.
+    QList<int> saveFilterAnswers;
 
     QVector<OpenFileRequest> openRequests;
     QVector<SaveFileRequest> saveRequests;
@@ -40,10 +42,14 @@ public:
         openRequests.push_back(request);
         return next(openAnswers);
     }
-    std::optional<QString> saveFile(QWidget*, const SaveFileRequest& request) override
+    std::optional<ChosenFile> saveFile(QWidget*, const SaveFileRequest& request) override
     {
         saveRequests.push_back(request);
-        return next(saveAnswers);
+        const int filter = saveFilterAnswers.isEmpty() ? 0 : saveFilterAnswers.takeFirst();
+        const std::optional<QString> path = next(saveAnswers);
+        if (!path)
+            return std::nullopt;
+        return ChosenFile{*path, filter};
     }
     void message(QWidget* owner, MessageKind kind, const QString& text, const QString& caption,
                  const QString& details) override

@@ -520,20 +520,30 @@ private slots:
         QTest::mouseClick(control(dialog, Control::Export), Qt::LeftButton);
         const SaveFileRequest& r = platform.saveRequests[1];
         QCOMPARE(r.title, QStringLiteral("Select file for exporting VCGT values"));
-        QCOMPARE(r.filter, QStringLiteral("CSV File (*.csv)"));
+        QCOMPARE(r.filters, (QStringList{"CSV File (*.csv)", "CSV File, UTF-8 (*.csv)"}));
         QCOMPARE(r.initialFolder, q(out.path()));
         QCOMPARE(r.initialName, QStringLiteral("VCGT_values_Bluish"));
         QCOMPARE(r.defaultExtension, QStringLiteral("csv"));
         QVERIFY(r.promptOverwrite);
         QVERIFY(readFile(out / "VCGT_values_Bluish.csv") == cliExport(bluish));
 
-        QCOMPARE(platform.messages.size(), 2);
+        // The second filter: the same text as UTF-8.
+        platform.saveAnswers = {q(out / "for a spreadsheet.csv")};
+        platform.saveFilterAnswers = {1};
+        QTest::mouseClick(control(dialog, Control::Export), Qt::LeftButton);
+        const Bytes utf16 = cliExport(bluish);
+        const Bytes utf8 = readFile(out / "for a spreadsheet.csv");
+        QCOMPARE(utf8.size() * 2, utf16.size());
+        for (std::size_t i = 0; i < utf8.size(); ++i)
+            QCOMPARE(utf8[i], utf16[2 * i]);
+
+        QCOMPARE(platform.messages.size(), 3);
         for (const auto& m : platform.messages) {
             QCOMPARE(m.kind, MessageKind::Information);
             QCOMPARE(m.text, QStringLiteral("The VCGT values have been succesfully exported."));
             QCOMPARE(m.caption, QStringLiteral("VCGT"));
         }
-        QCOMPARE(platform.openedFolders, QStringList({q(out.path()), q(out.path())}));
+        QCOMPARE(platform.openedFolders, QStringList({q(out.path()), q(out.path()), q(out.path())}));
     }
 
     void exportCancelIsSilent()
