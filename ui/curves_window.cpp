@@ -20,6 +20,11 @@ namespace rampolo {
 namespace {
 
 constexpr int kLeft = 64, kRight = 16, kTop = 16, kBottom = 40;
+// The plot is drawn as on paper, white with black words whatever the desktop's
+// theme: a dark theme's light text would vanish on it, and a saved image
+// looks the same wherever it was made.
+const QColor kPlotText(0, 0, 0);
+const QColor kPlotMutedText(110, 110, 110);
 
 } // namespace
 
@@ -84,7 +89,7 @@ void CurvePlot::paintEvent(QPaintEvent*)
     p.fillRect(rect(), Qt::white);
     p.setRenderHint(QPainter::Antialiasing);
     if (!loaded_) {
-        p.setPen(palette().color(QPalette::PlaceholderText));
+        p.setPen(kPlotMutedText);
         p.drawText(rect(), Qt::AlignCenter, QString::fromLatin1(texts::kNoProfilePlot));
         return;
     }
@@ -106,7 +111,7 @@ void CurvePlot::paintGrid(QPainter& p, const PlotMapping& m) const
     }
     for (double y = yRange_.min; y <= m.yMax + 1e-9; y += yRange_.step)
         p.drawLine(m.toPixel(0, y), m.toPixel(255, y));
-    p.setPen(palette().color(QPalette::WindowText));
+    p.setPen(kPlotText);
     for (int x = 0; x <= 256; x += 32) {
         const int v = std::min(x, 255);
         p.drawText(QRectF(m.xToPixel(v) - 20, m.area.bottom() + 4, 40, fm.height()), Qt::AlignHCenter,
@@ -169,7 +174,7 @@ void CurvePlot::paintLegend(QPainter& p, const PlotMapping& m) const
         const double y = legend.top() + 4 + lineHeight * (static_cast<int>(c) + 0.5);
         p.setPen(QPen(kPlotColours[c], 2));
         p.drawLine(QPointF(legend.left() + 6, y), QPointF(legend.left() + 24, y));
-        p.setPen(palette().color(QPalette::WindowText));
+        p.setPen(kPlotText);
         p.drawText(QPointF(legend.left() + 30, y + fm.ascent() / 2.0 - 1), QLatin1String(kChannelTitles[c]));
     }
 }
@@ -189,7 +194,7 @@ void CurvePlot::paintHover(QPainter& p, const PlotMapping& m) const
     p.setPen(QColor(160, 160, 160));
     p.setBrush(QColor(255, 255, 225));
     p.drawRect(box);
-    p.setPen(palette().color(QPalette::WindowText));
+    p.setPen(kPlotText);
     p.drawText(box.adjusted(6, 4, -6, -4), 0, text);
 }
 

@@ -178,6 +178,32 @@ private slots:
         QVERIFY(m.yMin > -100); // not the lowest value of entries without a gamma
     }
 
+    void plotStaysReadableUnderADarkTheme()
+    {
+        const QPalette before = QApplication::palette();
+        QPalette dark = before;
+        dark.setColor(QPalette::Window, QColor(30, 30, 30));
+        dark.setColor(QPalette::WindowText, QColor(240, 240, 240));
+        dark.setColor(QPalette::Text, QColor(240, 240, 240));
+        QApplication::setPalette(dark);
+        FakePlatform platform;
+        platform.openAnswers = {q(linear)};
+        MainDialog dialog(platform);
+        QTest::mouseClick(control(dialog, Control::SelectProfile), Qt::LeftButton);
+        QTest::mouseClick(control(dialog, Control::Curves), Qt::LeftButton);
+        CurvePlot* plot = dialog.curvesWindow()->valuesPlot();
+        plot->resize(640, 480);
+        const QImage image = plot->grab().toImage();
+        QApplication::setPalette(before);
+        // The axis labels left of the plot: dark words on the white paper.
+        int dark_pixels = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < 60; ++x)
+                dark_pixels += qGray(image.pixel(x, y)) < 80 ? 1 : 0;
+        QVERIFY2(dark_pixels > 50, qPrintable(QString::number(dark_pixels)));
+        QCOMPARE(image.pixelColor(5, 5), QColor(Qt::white));
+    }
+
     void saveImageWritesAPng()
     {
         FakePlatform platform;
