@@ -12,7 +12,7 @@ packages=(
   desktop-file-utils appstream dpkg-dev xdg-utils
   locales
   qt6-wayland weston
-  xvfb xauth imagemagick xdotool
+  xvfb xauth x11-utils imagemagick xdotool
   dbus at-spi2-core python3-pyatspi
   gnumeric
 )

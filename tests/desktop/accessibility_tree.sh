@@ -7,7 +7,8 @@ set -euo pipefail
 rampolo=$1 profile=$2
 here=$(cd "$(dirname "$0")" && pwd)
 launcher=/usr/libexec/at-spi-bus-launcher
-for need in Xvfb dbus-run-session "$launcher"; do
+. "$here/servers.sh"
+for need in Xvfb xdpyinfo dbus-run-session "$launcher"; do
   command -v "$need" >/dev/null || { echo "$need is not installed"; exit 77; }
 done
 # Debian's module, for Debian's interpreter: another python3 may come first on the PATH.
@@ -21,11 +22,8 @@ export XDG_RUNTIME_DIR=$work/runtime
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 unset WAYLAND_DISPLAY QT_QPA_PLATFORM DBUS_SESSION_BUS_ADDRESS AT_SPI_BUS_ADDRESS
 
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb=$!
-for _ in $(seq 200); do [ -s "$work/display" ] && break; sleep 0.05; done
-export DISPLAY=":$(cat "$work/display")"
+start_xvfb "$work" -screen 0 1280x1024x24 || exit 1
+xvfb=$server_pid
 
 # Inside a private session bus: the accessibility bus, the program, the reader.
 dbus-run-session -- bash -c '
@@ -34,7 +32,7 @@ dbus-run-session -- bash -c '
   launcher=$!
   QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_QPA_PLATFORM=xcb "$1" "$2" >"$4/rampolo.log" 2>&1 &
   app=$!
-  /usr/bin/python3 "$3/accessibility_tree.py" "$2"
+  timeout 90 /usr/bin/python3 "$3/accessibility_tree.py" "$2"
   status=$?
   kill "$app" "$launcher" 2>/dev/null
   wait 2>/dev/null

@@ -7,6 +7,7 @@
 # Exits 77 (skipped) when the display server is not installed.
 set -euo pipefail
 kind=$1 rampolo=$2 profile=$3
+. "$(dirname "$0")/servers.sh"
 
 work=$(mktemp -d)
 server=
@@ -18,14 +19,10 @@ unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
 
 case $kind in
 x11)
-  command -v Xvfb >/dev/null || { echo "Xvfb is not installed"; exit 77; }
-  # The server picks a free display number and writes it to descriptor 3.
-  exec 3>"$work/display"
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/server.log" 2>&1 &
-  server=$!
-  for _ in $(seq 200); do [ -s "$work/display" ] && break; sleep 0.05; done
-  [ -s "$work/display" ] || { cat "$work/server.log"; exit 1; }
-  export DISPLAY=":$(cat "$work/display")" QT_QPA_PLATFORM=xcb
+  command -v Xvfb >/dev/null && command -v xdpyinfo >/dev/null || { echo "Xvfb or xdpyinfo is not installed"; exit 77; }
+  start_xvfb "$work" -screen 0 1280x1024x24 || exit 1
+  server=$server_pid
+  export QT_QPA_PLATFORM=xcb
   ;;
 wayland)
   command -v weston >/dev/null || { echo "weston is not installed"; exit 77; }
