@@ -1,5 +1,7 @@
 #include "vcgt_element.h"
 
+#include "resample.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -86,17 +88,11 @@ std::string convertTable(const std::uint8_t* data, std::size_t available, std::s
         const std::uint8_t* channel = table + static_cast<std::size_t>(channels == 1 ? 0 : c) * entries * entrySize;
         for (int j = 0; j < entries; ++j)
             source[j] = entrySize == 2 ? be16(channel + 2 * j) : static_cast<std::uint16_t>(channel[j] * 257);
-        for (int i = 0; i < VcgtTable::kEntries; ++i) {
-            // t = i (n - 1) / 255, interpolated between floor(t) and the next
-            // entry; 255 is odd, so the rounding never meets a tie.
-            const std::uint64_t scaledT = static_cast<std::uint64_t>(i) * static_cast<std::uint64_t>(entries - 1);
-            const std::size_t lo = scaledT / 255;
-            const std::uint64_t frac = scaledT % 255;
-            std::uint64_t v = source[lo];
-            if (frac != 0)
-                v = (source[lo] * (255 - frac) + source[lo + 1] * frac + 127) / 255;
-            putValue(buffer, c, i, static_cast<std::uint16_t>(v));
-        }
+        // t = i (n - 1) / 255, as for every change of length.
+        std::array<std::uint16_t, VcgtTable::kEntries> sampled{};
+        resampleLinear(source, sampled);
+        for (int i = 0; i < VcgtTable::kEntries; ++i)
+            putValue(buffer, c, i, sampled[i]);
     }
     return {};
 }

@@ -1,0 +1,122 @@
+#include "comparison.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace rampolo {
+
+namespace {
+
+ChannelDifference difference(const std::vector<std::uint16_t>& expected, const std::vector<std::uint16_t>& actual)
+{
+    ChannelDifference d;
+    double squares = 0.0;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const int delta = std::abs(int{actual[i]} - int{expected[i]});
+        squares += double(delta) * delta;
+        if (delta > d.largest) {
+            d.largest = delta;
+            d.largestIndex = static_cast<int>(i);
+        }
+    }
+    d.rms = std::sqrt(squares / static_cast<double>(expected.size()));
+    return d;
+}
+
+bool within(const VideoRamp& a, const VideoRamp& b, int units)
+{
+    for (const Channel c : kChannels)
+        if (difference(a.channels[c], b.channels[c]).largest > units)
+            return false;
+    return true;
+}
+
+// The constant by which `actual` scales `expected`, if it does within 1/255:
+// the least-squares factor, then checked entry by entry.
+double scaleOf(const std::vector<std::uint16_t>& expected, const std::vector<std::uint16_t>& actual)
+{
+    double num = 0.0, den = 0.0;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        num += double(expected[i]) * actual[i];
+        den += double(expected[i]) * expected[i];
+    }
+    if (den <= 0.0)
+        return -1.0;
+    const double k = num / den;
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        if (std::abs(k * expected[i] - actual[i]) > kLoadedUnits)
+            return -1.0;
+    return k;
+}
+
+} // namespace
+
+Comparison compare(const VideoRamp& expected, const VideoRamp& actual)
+{
+    Comparison result;
+    if (!expected.valid() || !actual.valid()) {
+        result.reason = "a calibration has fewer than 2 entries or channels of different sizes";
+        return result;
+    }
+    if (expected.size() != actual.size()) {
+        result.reason = "the calibrations have " + std::to_string(expected.size()) + " and " +
+                         std::to_string(actual.size()) + " entries";
+        return result;
+    }
+    int largest = 0;
+    for (const Channel c : kChannels) {
+        result.channels[c] = difference(expected.channels[c], actual.channels[c]);
+        largest = std::max(largest, result.channels[c].largest);
+    }
+    result.largestPercent = largest * 100.0 / 65535.0;
+    if (largest <= kIdenticalUnits) {
+        result.verdict = Verdict::Identical;
+        return result;
+    }
+    if (largest <= kLoadedUnits) {
+        result.verdict = Verdict::Loaded;
+        return result;
+    }
+    const VideoRamp identity = VideoRamp::identity(actual.size());
+    if (within(actual, identity, kLoadedUnits)) {
+        result.verdict = Verdict::Linear;
+        return result;
+    }
+    bool scaled = true;
+    bool anyBelow = false;
+    for (const Channel c : kChannels) {
+        const double k = scaleOf(expected.channels[c], actual.channels[c]);
+        result.scale[c] = k;
+        scaled = scaled && k > 0.0 && k <= 1.0 + kLoadedUnits / 65535.0;
+        anyBelow = anyBelow || (k > 0.0 && k <= kNightLightMostScale);
+    }
+    result.verdict = scaled && anyBelow ? Verdict::NightLight : Verdict::NotLoaded;
+    return result;
+}
+
+std::string verdictText(const Comparison& comparison)
+{
+    char buf[160];
+    switch (comparison.verdict) {
+    case Verdict::Identical:
+        return "identical";
+    case Verdict::Loaded:
+        return "loaded (within 1/255)";
+    case Verdict::NightLight:
+        std::snprintf(buf, sizeof buf, "scaled by a night-light tool (red %.3f, green %.3f, blue %.3f)",
+                      comparison.scale[Red], comparison.scale[Green], comparison.scale[Blue]);
+        return buf;
+    case Verdict::Linear:
+        return "linear (the calibration is not loaded)";
+    case Verdict::NotLoaded:
+        std::snprintf(buf, sizeof buf, "not loaded (largest difference %.1f %%)", comparison.largestPercent);
+        return buf;
+    case Verdict::CannotVerify:
+        return "cannot verify: " + comparison.reason;
+    }
+    return {};
+}
+
+} // namespace rampolo

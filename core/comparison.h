@@ -1,0 +1,52 @@
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "channels.h"
+#include "video_ramp.h"
+
+namespace rampolo {
+
+// How far one channel of a calibration is from another's.
+struct ChannelDifference {
+    int largest = 0;      // largest |difference| in 16-bit units
+    int largestIndex = 0; // where it occurs (the first such index)
+    double rms = 0.0;     // root mean square difference, 16-bit units
+};
+
+// What the comparison of a loaded ramp with the calibration it should hold
+// comes to.
+enum class Verdict {
+    Identical,    // every |difference| <= 2/65535
+    Loaded,       // every |difference| <= 1/255, the threshold calibration suites use
+    NightLight,   // each channel the expected one scaled by a constant <= 0.995, within 1/255
+    Linear,       // the ramp is the identity within 1/255 (and the expected calibration is not)
+    NotLoaded,    // anything else
+    CannotVerify, // no comparison was possible (reason)
+};
+
+inline constexpr int kIdenticalUnits = 2;   // 2/65535
+inline constexpr int kLoadedUnits = 257;    // 1/255 of 65535
+inline constexpr double kNightLightMostScale = 0.995;
+
+struct Comparison {
+    Verdict verdict = Verdict::CannotVerify;
+    std::array<ChannelDifference, kChannelCount> channels{};
+    // For NightLight: each channel's scale; for NotLoaded: the largest
+    // difference in percent of full scale.
+    std::array<double, kChannelCount> scale{};
+    double largestPercent = 0.0;
+    std::string reason; // for CannotVerify
+};
+
+// Compares `actual` (for example the ramp a video card holds) with
+// `expected` (a profile's calibration evaluated at the ramp's size). Both
+// must be valid and of the same size; otherwise the verdict is CannotVerify.
+Comparison compare(const VideoRamp& expected, const VideoRamp& actual);
+
+// The verdict in words: "identical", "loaded", "not loaded (largest
+// difference 3.1 %)", "linear (the calibration is not loaded)", ...
+std::string verdictText(const Comparison& comparison);
+
+} // namespace rampolo
