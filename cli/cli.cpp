@@ -1,4 +1,6 @@
 #include "cli.h"
+#include "cli_output.h"
+#include "video_card_commands.h"
 
 #include <algorithm>
 #include <array>
@@ -19,10 +21,15 @@ namespace rampolo {
 
 namespace {
 
-constexpr const char* kUsage = "Usage: rampolo-cli show [--json] PROFILE\n"
-                               "       rampolo-cli export [--encoding E] PROFILE OUT.csv   (OUT - writes to standard output)\n"
-                               "       rampolo-cli export [--encoding E] --to DIR PROFILE...\n"
-                               "       rampolo-cli --help | --version\n";
+constexpr const char* kUsage =
+    "Usage: rampolo-cli show [--json] PROFILE | show [--json] --output NAME\n"
+    "       rampolo-cli export [--encoding E] PROFILE OUT.csv   (OUT - writes to standard output)\n"
+    "       rampolo-cli export [--encoding E] --output NAME OUT.csv\n"
+    "       rampolo-cli export [--encoding E] --to DIR PROFILE...\n"
+    "       rampolo-cli displays [--json]\n"
+    "       rampolo-cli verify PROFILE [--output NAME]\n"
+    "       rampolo-cli apply PROFILE [--output NAME] | reset [--output NAME]\n"
+    "       rampolo-cli --help | --version\n";
 
 constexpr const char* kHelpCommands =
     "Commands:\n"
@@ -33,6 +40,14 @@ constexpr const char* kHelpCommands =
     "                          DIR/VCGT_values_<title>.csv for each profile\n"
     "  --encoding utf-16le     the CSV file as documented (the default, as the desktop program writes it)\n"
     "  --encoding utf-8        the same text as UTF-8, which spreadsheets open as it is\n\n"
+    "The video card (the X server DISPLAY names):\n"
+    "  displays                each connected output: ramp size, its ramp against its assigned profile\n"
+    "  show --output NAME      the ramp loaded in that output, as a table (export --output: as a file)\n"
+    "  verify PROFILE          the profile's calibration against each output's loaded ramp (or --output NAME);\n"
+    "                          exit 0 when every one is identical or loaded (within 1/255)\n"
+    "  apply PROFILE           load the profile's calibration (every output, or --output NAME), read it back\n"
+    "  reset                   load the linear ramp, read it back\n"
+    "                          Loaded ramps last until the next login or loader run.\n\n"
     "Exit status: 0 success, 1 a profile or file failed, 2 usage error.\n";
 
 constexpr std::string_view kNotAFolder = "not a folder";
@@ -41,216 +56,25 @@ constexpr std::string_view kStdoutFailed =
     "-: The VCGT values could not be exported, standard output could not be written.";
 // The tool's other words are the core's (messages.h): one text per failure.
 
-int usageError(std::ostream& err, std::string_view problem)
-{
-    err << "rampolo-cli: " << problem << "\n" << kUsage;
-    return 2;
-}
-
-// The line a failure gets on standard error: "path: text (reason)".
-std::string failureLine(std::string_view path, std::string_view text, std::string_view reason)
-{
-    return std::string(path) + ": " + oneLine(text, reason);
-}
-
-bool loadOrReport(const std::filesystem::path& path, VcgtTable& table, std::string& failure,
-                  LoadDetails* details = nullptr)
-{
-    const LoadResult result = load(path, table, details);
-    if (!result)
-        failure = failureLine(path.string(), loadFailureText(result.outcome), result.reason);
-    return static_cast<bool>(result);
-}
-
-bool loadOrReport(const std::filesystem::path& path, VcgtTable& table, std::ostream& err,
-                  LoadDetails* details = nullptr)
-{
-    std::string failure;
-    if (loadOrReport(path, table, failure, details))
-        return true;
-    err << failure << "\n";
-    return false;
-}
-
-std::string writeFailureLine(std::string_view path, const WriteResult& result)
-{
-    return failureLine(path, writeFailureText(result.error), result.reason);
-}
-
-void printTable(const VcgtTable& table, std::ostream& out)
-{
-    std::array<std::array<std::string, kColumnCount>, VcgtTable::kEntries> rows;
-    std::array<std::size_t, kColumnCount> width{};
-    for (int k = 0; k < kColumnCount; ++k)
-        width[k] = std::string_view(kTableColumns[k].heading).size();
-    for (int i = 0; i < VcgtTable::kEntries; ++i) {
-        for (int k = 0; k < kColumnCount; ++k) {
-            char buf[kMaxCellChars];
-            std::string cell(buf, writeCell(buf, table, i, k, CellStyle::Plain));
-            width[k] = std::max(width[k], cell.size());
-            rows[i][k] = std::move(cell);
-        }
-    }
-    auto emit = [&](auto cellAt) {
-        std::string line;
-        for (std::size_t k = 0; k < width.size(); ++k) {
-            const std::string_view cell = cellAt(k);
-            if (k > 0)
-                line += "  ";
-            line.append(width[k] - cell.size(), ' ');
-            line += cell;
-        }
-        line += '\n';
-        out << line;
-    };
-    emit([&](std::size_t k) { return std::string_view(kTableColumns[k].heading); });
-    for (const auto& row : rows)
-        emit([&](std::size_t k) { return std::string_view(row[k]); });
-    out << "\nGamma [128]";
-    for (const Channel c : kChannels)
-        out << "  " << kChannelNames[c] << " " << table.midpointText(c);
-    out << "\n";
-}
-
-// JSON strings carry UTF-8; bytes of a path that are not valid UTF-8 become
-// U+FFFD so the output stays valid JSON.
-void appendJsonString(std::string& out, std::string_view s)
-{
-    out += '"';
-    std::size_t i = 0;
-    while (i < s.size()) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        if (c < 0x80) {
-            if (c == '"' || c == '\\') {
-                out += '\\';
-                out += static_cast<char>(c);
-            } else if (c < 0x20) {
-                static constexpr char hex[] = "0123456789abcdef";
-                out += "\\u00";
-                out += hex[c >> 4];
-                out += hex[c & 15];
-            } else {
-                out += static_cast<char>(c);
-            }
-            ++i;
-            continue;
-        }
-        std::size_t len = c >= 0xF0 && c <= 0xF4 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 && c < 0xE0 ? 2 : 0;
-        bool valid = len > 0 && i + len <= s.size();
-        for (std::size_t k = 1; valid && k < len; ++k)
-            valid = (static_cast<unsigned char>(s[i + k]) & 0xC0) == 0x80;
-        if (valid && len == 3) {
-            const auto c1 = static_cast<unsigned char>(s[i + 1]);
-            valid = !(c == 0xE0 && c1 < 0xA0) && !(c == 0xED && c1 >= 0xA0);
-        }
-        if (valid && len == 4) {
-            const auto c1 = static_cast<unsigned char>(s[i + 1]);
-            valid = !(c == 0xF0 && c1 < 0x90) && !(c == 0xF4 && c1 >= 0x90);
-        }
-        if (valid) {
-            out.append(s.substr(i, len));
-            i += len;
-        } else {
-            out += "\xEF\xBF\xBD";
-            ++i;
-        }
-    }
-    out += '"';
-}
-
-void appendDecimal(std::string& out, unsigned v)
-{
-    char buf[16];
-    out.append(buf, writeDecimal(buf, v));
-}
-
-void appendNumber(std::string& out, double v)
-{
-    char buf[64];
-    const auto r = std::to_chars(buf, buf + sizeof buf, v);
-    out.append(buf, r.ptr);
-}
-
-void printJson(const std::filesystem::path& path, const VcgtTable& table, const LoadDetails& details, std::ostream& out)
-{
-    std::string json = "{\"path\": ";
-    appendJsonString(json, path.string());
-    const VcgtForm& form = details.form;
-    if (form.type == VcgtForm::Type::Table) {
-        json += ", \"form\": {\"type\": \"table\", \"channels\": ";
-        appendDecimal(json, static_cast<unsigned>(form.channels));
-        json += ", \"entries\": ";
-        appendDecimal(json, static_cast<unsigned>(form.entries));
-        json += ", \"entrySize\": ";
-        appendDecimal(json, static_cast<unsigned>(form.entrySize));
-        json += "}";
-    } else {
-        json += ", \"form\": {\"type\": \"formula\"";
-        for (const Channel c : kChannels) {
-            json += ", \"";
-            json += kChannelNames[c];
-            json += "\": {\"gamma\": ";
-            appendNumber(json, form.formula[c].gamma);
-            json += ", \"min\": ";
-            appendNumber(json, form.formula[c].min);
-            json += ", \"max\": ";
-            appendNumber(json, form.formula[c].max);
-            json += "}";
-        }
-        json += "}";
-    }
-    auto channels = [&](const char* key, auto element) {
-        json += ", \"";
-        json += key;
-        json += "\": {";
-        for (const Channel c : kChannels) {
-            json += c != Red ? ", \"" : "\"";
-            json += kChannelNames[c];
-            json += "\": [";
-            for (int i = 0; i < VcgtTable::kEntries; ++i) {
-                if (i)
-                    json += ", ";
-                element(c, i);
-            }
-            json += "]";
-        }
-        json += "}";
-    };
-    channels("values", [&](int c, int i) { appendDecimal(json, table.value(c, i)); });
-    // An entry without a gamma (the table's "---") is null.
-    channels("gamma", [&](int c, int i) {
-        if (!table.hasGamma(c, i)) {
-            json += "null";
-            return;
-        }
-        char buf[kMaxCellChars];
-        json.append(buf, writeHundredthsFixed(buf, table.gammaHundredths(c, i)));
-    });
-    json += ", \"midpoint\": {";
-    for (const Channel c : kChannels) {
-        json += c != Red ? ", \"" : "\"";
-        json += kChannelNames[c];
-        json += "\": ";
-        if (table.gammaHundredths(c, VcgtTable::kMidpointIndex) < 0)
-            json += "null";
-        else
-            appendJsonString(json, table.midpointText(c));
-    }
-    json += "}}\n";
-    out << json;
-}
-
 int show(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
 {
     bool json = false;
     std::vector<std::string> paths;
+    std::string output;
     for (std::size_t i = 1; i < args.size(); ++i) {
         if (args[i] == "--json")
             json = true;
+        else if (args[i] == "--output" && i + 1 < args.size() && output.empty())
+            output = args[++i];
         else if (args[i].size() > 1 && args[i][0] == '-')
             return usageError(err, "unknown option " + args[i]);
         else
             paths.push_back(args[i]);
+    }
+    if (!output.empty()) {
+        if (!paths.empty())
+            return usageError(err, "show takes a profile or --output NAME, not both");
+        return showOutputCommand(output, json, out, err);
     }
     if (paths.size() != 1)
         return usageError(err, "show takes one profile");
@@ -259,7 +83,7 @@ int show(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
     if (!loadOrReport(paths[0], table, err, &details))
         return 1;
     if (json)
-        printJson(paths[0], table, details, out);
+        printJson(paths[0], table, formJson(details.form), out);
     else
         printTable(table, out);
     return 0;
@@ -344,6 +168,7 @@ int exportCommand(const std::vector<std::string>& args, std::ostream& out, std::
     bool toFolder = false;
     ExportEncoding encoding = ExportEncoding::Utf16le;
     bool encodingGiven = false;
+    std::string output;
     std::vector<std::string> rest;
     for (std::size_t i = 1; i < args.size(); ++i) {
         if (args[i] == "--encoding") {
@@ -355,6 +180,10 @@ int exportCommand(const std::vector<std::string>& args, std::ostream& out, std::
                 encoding = ExportEncoding::Utf8;
             else if (name != "utf-16le")
                 return usageError(err, "--encoding takes utf-16le or utf-8, not " + name);
+        } else if (args[i] == "--output") {
+            if (!output.empty() || i + 1 >= args.size())
+                return usageError(err, "--output takes an output's name");
+            output = args[++i];
         } else if (args[i] == "--to") {
             if (toFolder || i + 1 >= args.size())
                 return usageError(err, "--to takes one folder");
@@ -369,6 +198,11 @@ int exportCommand(const std::vector<std::string>& args, std::ostream& out, std::
             rest.push_back(args[i]);
         }
     }
+    if (!output.empty()) {
+        if (toFolder || rest.size() != 1)
+            return usageError(err, "export --output NAME takes one output file");
+        return exportOutputCommand(output, rest[0], encoding, out, err);
+    }
     if (toFolder) {
         if (rest.empty())
             return usageError(err, "export --to needs at least one profile");
@@ -380,6 +214,12 @@ int exportCommand(const std::vector<std::string>& args, std::ostream& out, std::
 }
 
 } // namespace
+
+int usageError(std::ostream& err, std::string_view problem)
+{
+    err << "rampolo-cli: " << problem << "\n" << kUsage;
+    return 2;
+}
 
 int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
 {
@@ -398,6 +238,14 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         return show(args, out, err);
     if (command == "export")
         return exportCommand(args, out, err);
+    if (command == "displays")
+        return displaysCommand(args, out, err);
+    if (command == "verify")
+        return verifyCommand(args, out, err);
+    if (command == "apply")
+        return applyCommand(args, out, err);
+    if (command == "reset")
+        return resetCommand(args, out, err);
     return usageError(err, "unknown command " + command);
 }
 

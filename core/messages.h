@@ -20,6 +20,10 @@ inline constexpr std::string_view kNoTagText =
 inline constexpr std::string_view kReadFailedText =
     "Could not read the VCGT tag data!\nPlease select a different Profile...";
 
+// What a program says before the reason when a video card's ramps cannot be
+// reached: "cannot read the video card's calibration here: <reason>".
+inline constexpr std::string_view kNoVideoCardText = "cannot read the video card's calibration here";
+
 // The text for a failed load (empty for Loaded).
 std::string_view loadFailureText(LoadOutcome outcome);
 

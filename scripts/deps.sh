@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ pkg-config
-  liblcms2-dev
+  liblcms2-dev libxcb-randr0-dev libsystemd-dev
   qt6-base-dev libgl-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
   argyll colord-data
@@ -15,6 +15,7 @@ packages=(
   xvfb xauth x11-utils imagemagick xdotool
   dbus at-spi2-core python3-pyatspi
   gnumeric
+  xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils colord
 )
 missing=()
 for p in "${packages[@]}"; do

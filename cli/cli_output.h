@@ -1,0 +1,39 @@
+#pragma once
+
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <string_view>
+
+#include "csv_export.h"
+#include "profile_loading.h"
+#include "vcgt_table.h"
+
+namespace rampolo {
+
+// The usage text after the problem on standard error; returns 2.
+int usageError(std::ostream& err, std::string_view problem);
+
+// The line a failure gets on standard error: "path: text (reason)".
+std::string failureLine(std::string_view path, std::string_view text, std::string_view reason);
+std::string writeFailureLine(std::string_view path, const WriteResult& result);
+
+// Loads a profile; on failure writes (or keeps) its one line.
+bool loadOrReport(const std::filesystem::path& path, VcgtTable& table, std::string& failure,
+                  LoadDetails* details = nullptr);
+bool loadOrReport(const std::filesystem::path& path, VcgtTable& table, std::ostream& err,
+                  LoadDetails* details = nullptr);
+
+// The 256 rows in aligned columns and the read-out line.
+void printTable(const VcgtTable& table, std::ostream& out);
+
+// JSON pieces.
+void appendJsonString(std::string& out, std::string_view s);
+void appendDecimal(std::string& out, unsigned v);
+void appendNumber(std::string& out, double v);
+// The "form" object of a profile's tag.
+std::string formJson(const VcgtForm& form);
+// The whole object: path (null when empty), form, values, gammas, midpoints.
+void printJson(std::string_view path, const VcgtTable& table, std::string_view form, std::ostream& out);
+
+} // namespace rampolo

@@ -1,0 +1,386 @@
+#include "video_card_commands.h"
+
+#include <cstdio>
+
+#include "cli_output.h"
+#include "comparison.h"
+#include "messages.h"
+
+namespace rampolo {
+
+using display::AssignedProfile;
+using display::Output;
+using display::VideoCard;
+
+namespace {
+
+VideoCardOpener& opener()
+{
+    static VideoCardOpener current;
+    return current;
+}
+
+std::unique_ptr<VideoCard> openCard(std::ostream& err)
+{
+    std::string reason;
+    std::unique_ptr<VideoCard> card = opener() ? opener()(reason) : display::openVideoCard(reason);
+    if (!card)
+        err << "rampolo-cli: " << kNoVideoCardText << ": " << reason << "\n";
+    return card;
+}
+
+// The connected outputs, or only the one named; false (with a line on
+// standard error) when there are none or the name is unknown.
+bool chooseOutputs(VideoCard& card, const std::string& name, std::vector<Output>& chosen, std::ostream& err)
+{
+    std::vector<Output> all;
+    std::string reason;
+    if (!card.outputs(all, reason)) {
+        err << "rampolo-cli: " << kNoVideoCardText << ": " << reason << "\n";
+        return false;
+    }
+    chosen.clear();
+    for (const Output& o : all)
+        if (name.empty() || o.name == name)
+            chosen.push_back(o);
+    if (chosen.empty()) {
+        if (name.empty()) {
+            err << "rampolo-cli: no connected output\n";
+        } else {
+            std::string names;
+            for (const Output& o : all)
+                names += (names.empty() ? "" : ", ") + o.name;
+            err << "rampolo-cli: no connected output named " << name << " (connected: "
+                << (names.empty() ? "none" : names) << ")\n";
+        }
+        return false;
+    }
+    return true;
+}
+
+std::string outputLabel(const Output& o)
+{
+    std::string label = o.name;
+    for (const std::string& other : o.sharing)
+        label += "+" + other;
+    return label;
+}
+
+// The words for where an assigned profile is: its path, or its size when
+// it exists only as the property's bytes.
+std::string profileWhere(const AssignedProfile& p)
+{
+    if (!p.path.empty())
+        return p.path;
+    return "(" + std::to_string(p.bytes.size()) + " bytes in the property)";
+}
+
+bool loadAssigned(const AssignedProfile& p, VcgtTable& table, std::string& failure)
+{
+    if (!p.path.empty())
+        return loadOrReport(p.path, table, failure);
+    const LoadResult result = loadFromMemory(p.bytes, table);
+    if (!result)
+        failure = failureLine(p.source, loadFailureText(result.outcome), result.reason);
+    return static_cast<bool>(result);
+}
+
+const char* verdictKey(Verdict v)
+{
+    switch (v) {
+    case Verdict::Identical: return "identical";
+    case Verdict::Loaded: return "loaded";
+    case Verdict::NightLight: return "night light";
+    case Verdict::Linear: return "linear";
+    case Verdict::NotLoaded: return "not loaded";
+    case Verdict::CannotVerify: return "cannot verify";
+    }
+    return "";
+}
+
+// The loaded ramp against a calibration evaluated at the ramp's size. A
+// linear ramp against a linear calibration is identical, not "linear".
+Comparison compareLoaded(const VideoRamp& loaded, const VcgtTable& calibration)
+{
+    return compare(rampFromTable(calibration, loaded.size()), loaded);
+}
+
+void printFigures(const Comparison& c, std::ostream& out)
+{
+    for (const Channel ch : kChannels) {
+        const ChannelDifference& d = c.channels[ch];
+        char line[200];
+        std::snprintf(line, sizeof line, "  %-6s largest %5d (%.4f) at %d, rms %.1f (%.4f)\n", kChannelNames[ch],
+                      d.largest, d.largest / 65535.0, d.largestIndex, d.rms, d.rms / 65535.0);
+        out << line;
+    }
+}
+
+std::string argOf(const std::vector<std::string>& args, std::size_t& i) { return i + 1 < args.size() ? args[++i] : ""; }
+
+} // namespace
+
+void setVideoCardOpener(VideoCardOpener o) { opener() = std::move(o); }
+
+int displaysCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
+{
+    bool json = false;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        if (args[i] == "--json")
+            json = true;
+        else
+            return usageError(err, "displays takes only --json");
+    }
+    std::unique_ptr<VideoCard> card = openCard(err);
+    std::vector<Output> outputs;
+    if (!card || !chooseOutputs(*card, "", outputs, err))
+        return 1;
+    int status = 0;
+    std::string list = "[";
+    for (const Output& o : outputs) {
+        VideoRamp ramp;
+        std::string reason;
+        Comparison c;
+        std::string verdict;
+        const std::optional<AssignedProfile> profile = card->assignedProfile(o);
+        if (!card->readRamp(o, ramp, reason)) {
+            c.reason = reason;
+            verdict = verdictText(c);
+            status = 1;
+        } else if (!profile) {
+            const bool linear = compare(VideoRamp::identity(ramp.size()), ramp).verdict <= Verdict::Loaded;
+            c.reason = "no profile assigned";
+            verdict = linear ? "linear, no profile assigned" : "calibrated, no profile assigned";
+        } else {
+            VcgtTable table;
+            std::string failure;
+            if (loadAssigned(*profile, table, failure)) {
+                c = compareLoaded(ramp, table);
+                verdict = verdictText(c);
+            } else {
+                c.reason = failure;
+                verdict = verdictText(c);
+            }
+        }
+        if (json) {
+            list += list.size() > 1 ? ", {\"output\": " : "{\"output\": ";
+            appendJsonString(list, o.name);
+            list += ", \"sharing\": [";
+            for (std::size_t k = 0; k < o.sharing.size(); ++k) {
+                if (k)
+                    list += ", ";
+                appendJsonString(list, o.sharing[k]);
+            }
+            list += "], \"entries\": ";
+            appendDecimal(list, static_cast<unsigned>(o.rampSize));
+            list += ", \"verdict\": ";
+            appendJsonString(list, profile ? verdictKey(c.verdict) : "no profile");
+            list += ", \"text\": ";
+            appendJsonString(list, verdict);
+            list += ", \"profile\": ";
+            if (profile) {
+                list += "{\"path\": ";
+                if (profile->path.empty())
+                    list += "null";
+                else
+                    appendJsonString(list, profile->path);
+                list += ", \"source\": ";
+                appendJsonString(list, profile->source);
+                list += profile->screenLevel ? ", \"screenLevel\": true}" : ", \"screenLevel\": false}";
+            } else {
+                list += "null";
+            }
+            list += "}";
+            continue;
+        }
+        out << outputLabel(o) << "  " << o.rampSize << " entries  " << verdict << "  profile: "
+            << (profile ? profileWhere(*profile) + " (" + profile->source + ")" : std::string("none")) << "\n";
+    }
+    if (json)
+        out << list << "]\n";
+    return status;
+}
+
+int verifyCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
+{
+    std::string name, profile;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        if (args[i] == "--output") {
+            name = argOf(args, i);
+            if (name.empty())
+                return usageError(err, "--output takes an output's name");
+        } else if (args[i].size() > 1 && args[i][0] == '-') {
+            return usageError(err, "unknown option " + args[i]);
+        } else if (profile.empty()) {
+            profile = args[i];
+        } else {
+            return usageError(err, "verify takes one profile");
+        }
+    }
+    if (profile.empty())
+        return usageError(err, "verify takes a profile");
+    VcgtTable table;
+    if (!loadOrReport(profile, table, err))
+        return 1;
+    std::unique_ptr<VideoCard> card = openCard(err);
+    std::vector<Output> outputs;
+    if (!card || !chooseOutputs(*card, name, outputs, err))
+        return 1;
+    int status = 0;
+    for (const Output& o : outputs) {
+        VideoRamp ramp;
+        std::string reason;
+        Comparison c;
+        if (card->readRamp(o, ramp, reason))
+            c = compareLoaded(ramp, table);
+        else
+            c.reason = reason;
+        out << outputLabel(o) << ": " << verdictText(c) << " against " << profile << "\n";
+        if (c.verdict != Verdict::CannotVerify)
+            printFigures(c, out);
+        if (c.verdict != Verdict::Identical && c.verdict != Verdict::Loaded)
+            status = 1;
+    }
+    return status;
+}
+
+namespace {
+
+int loadRamps(const std::string& name, const VcgtTable* table, const std::string& what, std::ostream& out,
+              std::ostream& err)
+{
+    std::unique_ptr<VideoCard> card = openCard(err);
+    if (!card)
+        return 1;
+    if (const std::optional<std::string> refusal = card->loadRefusal()) {
+        err << "rampolo-cli: cannot load a ramp here: " << *refusal << "\n";
+        return 1;
+    }
+    std::vector<Output> outputs;
+    if (!chooseOutputs(*card, name, outputs, err))
+        return 1;
+    int status = 0;
+    for (const Output& o : outputs) {
+        const VideoRamp ramp = table ? rampFromTable(*table, o.rampSize) : VideoRamp::identity(o.rampSize);
+        std::string reason;
+        if (o.rampSize < 2 || !display::loadAndCheck(*card, o, ramp, reason)) {
+            if (o.rampSize < 2)
+                reason = "it has no gamma ramp";
+            err << outputLabel(o) << ": could not load " << what << ": " << reason << "\n";
+            status = 1;
+            continue;
+        }
+        out << outputLabel(o) << ": loaded " << what << " (" << o.rampSize << " entries), read back identical\n";
+    }
+    return status;
+}
+
+bool outputOption(const std::vector<std::string>& args, std::size_t first, std::string& name,
+                  std::vector<std::string>& rest, std::string& problem)
+{
+    for (std::size_t i = first; i < args.size(); ++i) {
+        if (args[i] == "--output") {
+            name = argOf(args, i);
+            if (name.empty()) {
+                problem = "--output takes an output's name";
+                return false;
+            }
+        } else if (args[i].size() > 1 && args[i][0] == '-') {
+            problem = "unknown option " + args[i];
+            return false;
+        } else {
+            rest.push_back(args[i]);
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+int applyCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
+{
+    std::string name, problem;
+    std::vector<std::string> rest;
+    if (!outputOption(args, 1, name, rest, problem))
+        return usageError(err, problem);
+    if (rest.size() != 1)
+        return usageError(err, "apply takes one profile");
+    VcgtTable table;
+    if (!loadOrReport(rest[0], table, err))
+        return 1;
+    return loadRamps(name, &table, "the calibration of " + rest[0], out, err);
+}
+
+int resetCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
+{
+    std::string name, problem;
+    std::vector<std::string> rest;
+    if (!outputOption(args, 1, name, rest, problem))
+        return usageError(err, problem);
+    if (!rest.empty())
+        return usageError(err, "reset takes no profile");
+    return loadRamps(name, nullptr, "the linear ramp", out, err);
+}
+
+namespace {
+
+bool outputTable(const std::string& name, VcgtTable& table, int& entries, std::ostream& err)
+{
+    std::unique_ptr<VideoCard> card = openCard(err);
+    std::vector<Output> outputs;
+    if (!card || !chooseOutputs(*card, name, outputs, err))
+        return false;
+    VideoRamp ramp;
+    std::string reason;
+    if (!card->readRamp(outputs.front(), ramp, reason)) {
+        err << "rampolo-cli: " << kNoVideoCardText << ": " << reason << "\n";
+        return false;
+    }
+    entries = ramp.size();
+    table = tableFromRamp(ramp);
+    return true;
+}
+
+} // namespace
+
+int showOutputCommand(const std::string& name, bool json, std::ostream& out, std::ostream& err)
+{
+    VcgtTable table;
+    int entries = 0;
+    if (!outputTable(name, table, entries, err))
+        return 1;
+    if (!json) {
+        printTable(table, out);
+        return 0;
+    }
+    std::string form = "{\"type\": \"video card\", \"output\": ";
+    appendJsonString(form, name);
+    form += ", \"entries\": ";
+    appendDecimal(form, static_cast<unsigned>(entries));
+    form += "}";
+    printJson({}, table, form, out);
+    return 0;
+}
+
+int exportOutputCommand(const std::string& name, const std::string& target, ExportEncoding encoding,
+                        std::ostream& out, std::ostream& err)
+{
+    VcgtTable table;
+    int entries = 0;
+    if (!outputTable(name, table, entries, err))
+        return 1;
+    if (target == "-") {
+        const std::string bytes = exportBytes(table, encoding);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        out.flush();
+        return out ? 0 : 1;
+    }
+    const WriteResult result = writeExport(target, table, encoding);
+    if (!result) {
+        err << writeFailureLine(target, result) << "\n";
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace rampolo

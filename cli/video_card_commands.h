@@ -1,0 +1,30 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "csv_export.h"
+#include "video_card.h"
+
+namespace rampolo {
+
+// rampolo-cli's commands on the video card's loaded ramps. Each returns the
+// exit status. The card is the one of this session (display::openVideoCard)
+// unless a test puts another in its place.
+int displaysCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+int verifyCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+int applyCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+int resetCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// show --output NAME [--json] and export --output NAME OUT|- [--encoding E].
+int showOutputCommand(const std::string& name, bool json, std::ostream& out, std::ostream& err);
+int exportOutputCommand(const std::string& name, const std::string& target, ExportEncoding encoding,
+                        std::ostream& out, std::ostream& err);
+
+using VideoCardOpener = std::function<std::unique_ptr<display::VideoCard>(std::string& reason)>;
+// Puts `opener` in the place of the session's card; an empty one restores it.
+void setVideoCardOpener(VideoCardOpener opener);
+
+} // namespace rampolo

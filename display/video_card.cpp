@@ -1,0 +1,30 @@
+#include "video_card.h"
+
+#include <cstdlib>
+
+#include "comparison.h"
+#include "x11_randr.h"
+
+namespace rampolo::display {
+
+std::unique_ptr<VideoCard> openVideoCard(std::string& reason)
+{
+    return openX11VideoCard(nullptr, reason);
+}
+
+bool loadAndCheck(VideoCard& card, const Output& output, const VideoRamp& ramp, std::string& reason)
+{
+    if (!card.writeRamp(output, ramp, reason))
+        return false;
+    VideoRamp back;
+    if (!card.readRamp(output, back, reason))
+        return false;
+    const Comparison c = compare(ramp, back);
+    if (c.verdict != Verdict::Identical) {
+        reason = "the video card kept another ramp (" + verdictText(c) + ")";
+        return false;
+    }
+    return true;
+}
+
+} // namespace rampolo::display

@@ -1,0 +1,244 @@
+// The X11 back end: RandR's CRTC gamma ramps through xcb-randr, and the
+// profiles assigned through X properties.
+#include "x11_randr.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <xcb/randr.h>
+#include <xcb/xcb.h>
+
+namespace rampolo::display {
+
+namespace {
+
+template <typename T>
+struct FreeDeleter {
+    void operator()(T* p) const { std::free(p); }
+};
+template <typename T>
+using Reply = std::unique_ptr<T, FreeDeleter<T>>;
+
+// The largest profile read from an X property: 32 MiB in 4-byte units.
+constexpr std::uint32_t kMaxPropertyUnits = 8u * 1024 * 1024;
+
+std::string errorText(const xcb_generic_error_t* error, const char* request)
+{
+    static const char* const names[] = {"", "BadRequest", "BadValue", "BadWindow", "BadPixmap", "BadAtom",
+                                        "BadCursor", "BadFont", "BadMatch", "BadDrawable", "BadAccess"};
+    const int code = error->error_code;
+    const std::string name = code > 0 && code <= 10 ? names[code] : "error " + std::to_string(code);
+    return std::string(request) + " failed (" + name + ")";
+}
+
+class X11VideoCard : public VideoCard {
+public:
+    X11VideoCard(xcb_connection_t* connection, xcb_window_t root, std::string display, int major, int minor)
+        : connection_(connection), root_(root), display_(std::move(display)), major_(major),
+          minor_(minor)
+    {
+    }
+    ~X11VideoCard() override { xcb_disconnect(connection_); }
+
+    std::string description() const override
+    {
+        return "X11 (RandR " + std::to_string(major_) + "." + std::to_string(minor_) + ") on " + display_;
+    }
+    std::optional<std::string> loadRefusal() const override { return std::nullopt; }
+
+    bool outputs(std::vector<Output>& result, std::string& reason) override
+    {
+        result.clear();
+        xcb_generic_error_t* error = nullptr;
+        Reply<xcb_randr_get_screen_resources_current_reply_t> resources(xcb_randr_get_screen_resources_current_reply(
+            connection_, xcb_randr_get_screen_resources_current(connection_, root_), &error));
+        if (!resources) {
+            reason = error ? errorText(error, "RRGetScreenResourcesCurrent") : "the X server went away";
+            std::free(error);
+            return false;
+        }
+        const xcb_randr_output_t* ids = xcb_randr_get_screen_resources_current_outputs(resources.get());
+        const int count = xcb_randr_get_screen_resources_current_outputs_length(resources.get());
+        std::map<std::uint32_t, std::vector<std::size_t>> byCrtc;
+        for (int k = 0; k < count; ++k) {
+            Reply<xcb_randr_get_output_info_reply_t> info(xcb_randr_get_output_info_reply(
+                connection_, xcb_randr_get_output_info(connection_, ids[k], resources->config_timestamp), nullptr));
+            if (!info || info->connection != XCB_RANDR_CONNECTION_CONNECTED || info->crtc == XCB_NONE)
+                continue;
+            const auto* name = reinterpret_cast<const char*>(xcb_randr_get_output_info_name(info.get()));
+            Output output;
+            output.name.assign(name, static_cast<std::size_t>(xcb_randr_get_output_info_name_length(info.get())));
+            output.crtc = info->crtc;
+            Reply<xcb_randr_get_crtc_gamma_size_reply_t> size(xcb_randr_get_crtc_gamma_size_reply(
+                connection_, xcb_randr_get_crtc_gamma_size(connection_, info->crtc), nullptr));
+            output.rampSize = size ? size->size : 0;
+            outputIds_[output.name] = ids[k];
+            outputOrder_[output.name] = static_cast<int>(result.size());
+            byCrtc[output.crtc].push_back(result.size());
+            result.push_back(std::move(output));
+        }
+        for (const auto& [crtc, members] : byCrtc)
+            for (const std::size_t a : members)
+                for (const std::size_t b : members)
+                    if (a != b)
+                        result[a].sharing.push_back(result[b].name);
+        return true;
+    }
+
+    bool readRamp(const Output& output, VideoRamp& ramp, std::string& reason) override
+    {
+        if (output.rampSize < 2) {
+            reason = "output " + output.name + " has no gamma ramp (size " + std::to_string(output.rampSize) + ")";
+            return false;
+        }
+        xcb_generic_error_t* error = nullptr;
+        Reply<xcb_randr_get_crtc_gamma_reply_t> gamma(
+            xcb_randr_get_crtc_gamma_reply(connection_, xcb_randr_get_crtc_gamma(connection_, output.crtc), &error));
+        if (!gamma) {
+            reason = error ? errorText(error, "RRGetCrtcGamma") : "the X server went away";
+            std::free(error);
+            return false;
+        }
+        const int n = gamma->size;
+        if (n < 2 || xcb_randr_get_crtc_gamma_red_length(gamma.get()) != n ||
+            xcb_randr_get_crtc_gamma_green_length(gamma.get()) != n ||
+            xcb_randr_get_crtc_gamma_blue_length(gamma.get()) != n) {
+            reason = "the X server sent a ramp of " + std::to_string(n) + " entries with channels of other lengths";
+            return false;
+        }
+        const std::uint16_t* channels[] = {xcb_randr_get_crtc_gamma_red(gamma.get()),
+                                           xcb_randr_get_crtc_gamma_green(gamma.get()),
+                                           xcb_randr_get_crtc_gamma_blue(gamma.get())};
+        for (const Channel c : kChannels)
+            ramp.channels[c].assign(channels[c], channels[c] + n);
+        return true;
+    }
+
+    bool writeRamp(const Output& output, const VideoRamp& ramp, std::string& reason) override
+    {
+        // The server answers any other size with BadMatch; it is never sent.
+        if (!ramp.valid() || ramp.size() != output.rampSize) {
+            reason = "a ramp of " + std::to_string(ramp.size()) + " entries for an output of " +
+                     std::to_string(output.rampSize);
+            return false;
+        }
+        const xcb_void_cookie_t cookie = xcb_randr_set_crtc_gamma_checked(
+            connection_, output.crtc, static_cast<std::uint16_t>(ramp.size()), ramp.channels[Red].data(),
+            ramp.channels[Green].data(), ramp.channels[Blue].data());
+        if (xcb_generic_error_t* error = xcb_request_check(connection_, cookie)) {
+            reason = errorText(error, "RRSetCrtcGamma");
+            std::free(error);
+            return false;
+        }
+        return true;
+    }
+
+    std::optional<AssignedProfile> assignedProfile(const Output& output) override
+    {
+        // The output's own property first, then the screen's atom.
+        const xcb_atom_t atom = internAtom("_ICC_PROFILE");
+        if (atom != XCB_NONE && outputIds_.count(output.name)) {
+            Reply<xcb_randr_get_output_property_reply_t> property(xcb_randr_get_output_property_reply(
+                connection_,
+                xcb_randr_get_output_property(connection_, outputIds_[output.name], atom, XCB_ATOM_ANY, 0,
+                                              kMaxPropertyUnits, 0, 0),
+                nullptr));
+            if (property && property->format == 8 && property->num_items > 0) {
+                const auto* data = xcb_randr_get_output_property_data(property.get());
+                AssignedProfile profile;
+                profile.source = "RandR output property _ICC_PROFILE";
+                profile.bytes.assign(data, data + property->num_items);
+                return profile;
+            }
+        }
+        // "ICC Profiles in X": _ICC_PROFILE for the first monitor, _ICC_PROFILE_n
+        // for the n-th after it, in the order the outputs are listed.
+        const auto order = outputOrder_.find(output.name);
+        const int n = order == outputOrder_.end() ? 0 : order->second;
+        const std::string rootName = n == 0 ? "_ICC_PROFILE" : "_ICC_PROFILE_" + std::to_string(n);
+        const xcb_atom_t rootAtom = internAtom(rootName.c_str());
+        if (rootAtom == XCB_NONE)
+            return std::nullopt;
+        Reply<xcb_get_property_reply_t> property(xcb_get_property_reply(
+            connection_, xcb_get_property(connection_, 0, root_, rootAtom, XCB_ATOM_ANY, 0, kMaxPropertyUnits),
+            nullptr));
+        if (!property || property->format != 8 || xcb_get_property_value_length(property.get()) <= 0)
+            return std::nullopt;
+        const auto* data = static_cast<const std::uint8_t*>(xcb_get_property_value(property.get()));
+        AssignedProfile profile;
+        profile.source = "X root window " + rootName;
+        profile.screenLevel = true;
+        profile.bytes.assign(data, data + xcb_get_property_value_length(property.get()));
+        return profile;
+    }
+
+private:
+    xcb_atom_t internAtom(const char* name)
+    {
+        Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
+            connection_, xcb_intern_atom(connection_, 1, static_cast<std::uint16_t>(std::strlen(name)), name),
+            nullptr));
+        return reply ? reply->atom : XCB_NONE;
+    }
+
+    xcb_connection_t* connection_;
+    xcb_window_t root_;
+    std::string display_;
+    int major_, minor_;
+    std::map<std::string, xcb_randr_output_t> outputIds_;
+    std::map<std::string, int> outputOrder_;
+};
+
+bool isXwayland(xcb_connection_t* connection)
+{
+    static const char name[] = "XWAYLAND";
+    Reply<xcb_query_extension_reply_t> reply(xcb_query_extension_reply(
+        connection, xcb_query_extension(connection, sizeof name - 1, name), nullptr));
+    return reply && reply->present;
+}
+
+} // namespace
+
+std::unique_ptr<VideoCard> openX11VideoCard(const char* displayName, std::string& reason)
+{
+    const char* named = displayName ? displayName : std::getenv("DISPLAY");
+    if (!named || !*named) {
+        reason = "no X server (DISPLAY is not set)";
+        return nullptr;
+    }
+    int screen = 0;
+    xcb_connection_t* connection = xcb_connect(named, &screen);
+    if (xcb_connection_has_error(connection)) {
+        xcb_disconnect(connection);
+        reason = std::string("cannot connect to the X server ") + named;
+        return nullptr;
+    }
+    auto fail = [&](std::string why) -> std::unique_ptr<VideoCard> {
+        xcb_disconnect(connection);
+        reason = std::move(why);
+        return nullptr;
+    };
+    const xcb_query_extension_reply_t* randr = xcb_get_extension_data(connection, &xcb_randr_id);
+    if (!randr || !randr->present)
+        return fail("the X server has no RandR extension");
+    Reply<xcb_randr_query_version_reply_t> version(
+        xcb_randr_query_version_reply(connection, xcb_randr_query_version(connection, 1, 6), nullptr));
+    if (!version)
+        return fail("the X server did not answer RandR's version query");
+    if (version->major_version < 1 || (version->major_version == 1 && version->minor_version < 2))
+        return fail("RandR " + std::to_string(version->major_version) + "." +
+                    std::to_string(version->minor_version) + " is older than 1.2, which has per-output ramps");
+    if (isXwayland(connection))
+        return fail("the X server is Xwayland, whose gamma calls fail: the Wayland compositor owns the ramps");
+    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(connection));
+    for (int k = 0; k < screen && it.rem; ++k)
+        xcb_screen_next(&it);
+    if (!it.rem)
+        return fail("the X server has no screen " + std::to_string(screen));
+    return std::make_unique<X11VideoCard>(connection, it.data->root, named,
+                                          static_cast<int>(version->major_version),
+                                          static_cast<int>(version->minor_version));
+}
+
+} // namespace rampolo::display

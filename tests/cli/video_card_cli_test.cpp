@@ -1,0 +1,161 @@
+// rampolo-cli's video-card commands over a card of our own: ramp sizes the
+// dummy X driver does not have, cards that refuse, and sessions without one.
+#include <gtest/gtest.h>
+#include <map>
+#include <sstream>
+
+#include "cli.h"
+#include "comparison.h"
+#include "icc_builder.h"
+#include "video_card_commands.h"
+
+using namespace rampolo;
+using namespace rampolo::testing;
+
+namespace {
+
+struct FakeCard : display::VideoCard {
+    std::vector<display::Output> list;
+    std::map<std::string, VideoRamp> ramps;
+    bool keepsOldRamp = false; // a card that accepts a ramp and quietly keeps another
+    std::optional<std::string> refusal;
+    int writes = 0;
+
+    std::string description() const override { return "fake"; }
+    std::optional<std::string> loadRefusal() const override { return refusal; }
+    bool outputs(std::vector<display::Output>& out, std::string&) override
+    {
+        out = list;
+        return true;
+    }
+    bool readRamp(const display::Output& o, VideoRamp& ramp, std::string&) override
+    {
+        ramp = ramps[o.name];
+        return true;
+    }
+    bool writeRamp(const display::Output& o, const VideoRamp& ramp, std::string& reason) override
+    {
+        ++writes;
+        if (ramp.size() != o.rampSize) {
+            reason = "wrong size";
+            return false;
+        }
+        if (!keepsOldRamp)
+            ramps[o.name] = ramp;
+        return true;
+    }
+    std::optional<display::AssignedProfile> assignedProfile(const display::Output&) override { return std::nullopt; }
+};
+
+struct CardRun {
+    int status;
+    std::string out, err;
+};
+
+CardRun cli(const std::vector<std::string>& args)
+{
+    std::ostringstream out, err;
+    const int status = runCli(args, out, err);
+    return {status, out.str(), err.str()};
+}
+
+class VideoCardCli : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        writeFile(dir / "p.icc",
+                  profileWithVcgt(standardVcgt([](int c, int i) { return static_cast<std::uint32_t>(i * 200 + c); })));
+        for (const int size : {1024, 4096, 2})
+            card.list.push_back({"OUT" + std::to_string(size), static_cast<std::uint32_t>(size), size, {}});
+        for (const auto& o : card.list)
+            card.ramps[o.name] = VideoRamp::identity(o.rampSize);
+        setVideoCardOpener([this](std::string&) { return std::make_unique<Shared>(card); });
+    }
+    void TearDown() override { setVideoCardOpener({}); }
+
+    // The commands own the card they open; this one forwards to the fixture's.
+    struct Shared : display::VideoCard {
+        explicit Shared(FakeCard& c) : card(c) {}
+        FakeCard& card;
+        std::string description() const override { return card.description(); }
+        std::optional<std::string> loadRefusal() const override { return card.loadRefusal(); }
+        bool outputs(std::vector<display::Output>& o, std::string& r) override { return card.outputs(o, r); }
+        bool readRamp(const display::Output& o, VideoRamp& v, std::string& r) override { return card.readRamp(o, v, r); }
+        bool writeRamp(const display::Output& o, const VideoRamp& v, std::string& r) override
+        {
+            return card.writeRamp(o, v, r);
+        }
+        std::optional<display::AssignedProfile> assignedProfile(const display::Output& o) override
+        {
+            return card.assignedProfile(o);
+        }
+    };
+
+    TempDir dir;
+    FakeCard card;
+};
+
+TEST_F(VideoCardCli, ApplyAndVerifyAtEveryRampSize)
+{
+    const CardRun apply = cli({"apply", (dir / "p.icc").string()});
+    ASSERT_EQ(apply.status, 0) << apply.err;
+    EXPECT_NE(apply.out.find("OUT1024: loaded the calibration of"), std::string::npos);
+    EXPECT_NE(apply.out.find("(4096 entries), read back identical"), std::string::npos);
+    for (const auto& o : card.list)
+        EXPECT_EQ(card.ramps[o.name].size(), o.rampSize) << o.name;
+    const CardRun verify = cli({"verify", (dir / "p.icc").string()});
+    EXPECT_EQ(verify.status, 0) << verify.out;
+    EXPECT_NE(verify.out.find("OUT2: identical against"), std::string::npos);
+    // The table of a 1024-entry ramp is the profile's own table, within the
+    // rounding of two linear interpolations.
+    const CardRun shown = cli({"show", "--output", "OUT1024", "--json"});
+    ASSERT_EQ(shown.status, 0);
+    EXPECT_NE(shown.out.find("\"form\": {\"type\": \"video card\", \"output\": \"OUT1024\", \"entries\": 1024}"),
+              std::string::npos);
+    EXPECT_NE(shown.out.find("\"path\": null"), std::string::npos);
+}
+
+TEST_F(VideoCardCli, ResetLoadsTheIdentityOfEachSize)
+{
+    cli({"apply", (dir / "p.icc").string()});
+    const CardRun reset = cli({"reset", "--output", "OUT4096"});
+    ASSERT_EQ(reset.status, 0) << reset.err;
+    EXPECT_EQ(card.ramps["OUT4096"], VideoRamp::identity(4096));
+    EXPECT_NE(card.ramps["OUT1024"], VideoRamp::identity(1024));
+}
+
+TEST_F(VideoCardCli, ACardThatKeepsAnotherRampIsReportedAsRefusing)
+{
+    card.keepsOldRamp = true;
+    const CardRun apply = cli({"apply", (dir / "p.icc").string(), "--output", "OUT1024"});
+    EXPECT_EQ(apply.status, 1);
+    EXPECT_EQ(apply.err, "OUT1024: could not load the calibration of " + (dir / "p.icc").string() +
+                             ": the video card kept another ramp (linear (the calibration is not loaded))\n");
+}
+
+TEST_F(VideoCardCli, LoadingRefusedWhereTheCompositorOwnsTheRamps)
+{
+    card.refusal = "the compositor owns the ramps";
+    const CardRun reset = cli({"reset"});
+    EXPECT_EQ(reset.status, 1);
+    EXPECT_EQ(reset.err, "rampolo-cli: cannot load a ramp here: the compositor owns the ramps\n");
+    EXPECT_EQ(card.writes, 0);
+}
+
+TEST(VideoCardCliWithoutCard, SaysWhyInOneLine)
+{
+    setVideoCardOpener([](std::string& reason) -> std::unique_ptr<display::VideoCard> {
+        reason = "no X server (DISPLAY is not set)";
+        return nullptr;
+    });
+    for (const auto& args : std::vector<std::vector<std::string>>{
+             {"displays"}, {"reset"}, {"show", "--output", "X"}}) {
+        const CardRun r = cli(args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "rampolo-cli: cannot read the video card's calibration here: no X server (DISPLAY is not set)\n");
+        EXPECT_EQ(r.out, "");
+    }
+    setVideoCardOpener({});
+}
+
+} // namespace
