@@ -2,6 +2,7 @@
 // convention does: _ICC_PROFILE for the first monitor, _ICC_PROFILE_n for the
 // n-th. Usage: set_root_profile N FILE (an empty FILE name removes it).
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -23,16 +24,20 @@ int main(int argc, char** argv)
         xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(name.size()), name.c_str()), nullptr);
     if (!atom)
         return 1;
+    xcb_void_cookie_t cookie;
     if (!*argv[2]) {
-        xcb_delete_property(c, root, atom->atom);
+        cookie = xcb_delete_property_checked(c, root, atom->atom);
     } else {
         std::ifstream in(argv[2], std::ios::binary);
         const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        xcb_change_property(c, XCB_PROP_MODE_REPLACE, root, atom->atom, XCB_ATOM_CARDINAL, 8,
-                            static_cast<std::uint32_t>(bytes.size()), bytes.data());
+        cookie = xcb_change_property_checked(c, XCB_PROP_MODE_REPLACE, root, atom->atom, XCB_ATOM_CARDINAL, 8,
+                                             static_cast<std::uint32_t>(bytes.size()), bytes.data());
     }
     std::free(atom);
-    const int ok = xcb_flush(c) > 0 ? 0 : 1;
+    // Waiting for the server's answer: only then do other clients see it.
+    xcb_generic_error_t* error = xcb_request_check(c, cookie);
+    const int ok = error ? 1 : 0;
+    std::free(error);
     xcb_disconnect(c);
     return ok;
 }
