@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform.h"
+#include "video_card.h"
 
 // Answers what the dialog asks without showing anything; the open dialog
 // "chooses" `profile`.
@@ -16,6 +17,15 @@ public:
         return std::nullopt;
     }
     void message(QWidget*, rampolo::MessageKind, const QString&, const QString&, const QString&) override {}
+    bool confirm(QWidget*, const QString&, const QString&) override { return true; }
+    // The session's own card, as the program would have it.
+    std::unique_ptr<rampolo::display::VideoCard> openVideoCard(QString& reason) override
+    {
+        std::string why;
+        auto card = rampolo::display::openVideoCard(why);
+        reason = QString::fromStdString(why);
+        return card;
+    }
     void openFolder(const QString&) override {}
     void showHelp(QWidget*, const QString&) override {}
     QString documentsFolder() override { return QStringLiteral("/tmp"); }

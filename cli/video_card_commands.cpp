@@ -4,12 +4,15 @@
 
 #include "cli_output.h"
 #include "comparison.h"
+#include "output_status.h"
 #include "messages.h"
 
 namespace rampolo {
 
 using display::AssignedProfile;
 using display::Output;
+using display::outputLabel;
+using display::profileWhere;
 using display::VideoCard;
 
 namespace {
@@ -58,46 +61,6 @@ bool chooseOutputs(VideoCard& card, const std::string& name, std::vector<Output>
     return true;
 }
 
-std::string outputLabel(const Output& o)
-{
-    std::string label = o.name;
-    for (const std::string& other : o.sharing)
-        label += "+" + other;
-    return label;
-}
-
-// The words for where an assigned profile is: its path, or its size when
-// it exists only as the property's bytes.
-std::string profileWhere(const AssignedProfile& p)
-{
-    if (!p.path.empty())
-        return p.path;
-    return "(" + std::to_string(p.bytes.size()) + " bytes in the property)";
-}
-
-bool loadAssigned(const AssignedProfile& p, VcgtTable& table, std::string& failure)
-{
-    if (!p.path.empty())
-        return loadOrReport(p.path, table, failure);
-    const LoadResult result = loadFromMemory(p.bytes, table);
-    if (!result)
-        failure = failureLine(p.source, loadFailureText(result.outcome), result.reason);
-    return static_cast<bool>(result);
-}
-
-const char* verdictKey(Verdict v)
-{
-    switch (v) {
-    case Verdict::Identical: return "identical";
-    case Verdict::Loaded: return "loaded";
-    case Verdict::NightLight: return "night light";
-    case Verdict::Linear: return "linear";
-    case Verdict::NotLoaded: return "not loaded";
-    case Verdict::CannotVerify: return "cannot verify";
-    }
-    return "";
-}
-
 // The loaded ramp against a calibration evaluated at the ramp's size. A
 // linear ramp against a linear calibration is identical, not "linear".
 Comparison compareLoaded(const VideoRamp& loaded, const VcgtTable& calibration)
@@ -135,33 +98,19 @@ int displaysCommand(const std::vector<std::string>& args, std::ostream& out, std
     std::vector<Output> outputs;
     if (!card || !chooseOutputs(*card, "", outputs, err))
         return 1;
+    std::vector<display::OutputStatus> statuses;
+    std::string reason;
+    if (!display::outputStatuses(*card, statuses, reason)) {
+        err << "rampolo-cli: " << kNoVideoCardText << ": " << reason << "\n";
+        return 1;
+    }
     int status = 0;
     std::string list = "[";
-    for (const Output& o : outputs) {
-        VideoRamp ramp;
-        std::string reason;
-        Comparison c;
-        std::string verdict;
-        const std::optional<AssignedProfile> profile = card->assignedProfile(o);
-        if (!card->readRamp(o, ramp, reason)) {
-            c.reason = reason;
-            verdict = verdictText(c);
+    for (const display::OutputStatus& s : statuses) {
+        const Output& o = s.output;
+        if (!s.ramp.valid())
             status = 1;
-        } else if (!profile) {
-            const bool linear = compare(VideoRamp::identity(ramp.size()), ramp).verdict <= Verdict::Loaded;
-            c.reason = "no profile assigned";
-            verdict = linear ? "linear, no profile assigned" : "calibrated, no profile assigned";
-        } else {
-            VcgtTable table;
-            std::string failure;
-            if (loadAssigned(*profile, table, failure)) {
-                c = compareLoaded(ramp, table);
-                verdict = verdictText(c);
-            } else {
-                c.reason = failure;
-                verdict = verdictText(c);
-            }
-        }
+        const std::optional<AssignedProfile>& profile = s.profile;
         if (json) {
             list += list.size() > 1 ? ", {\"output\": " : "{\"output\": ";
             appendJsonString(list, o.name);
@@ -174,9 +123,9 @@ int displaysCommand(const std::vector<std::string>& args, std::ostream& out, std
             list += "], \"entries\": ";
             appendDecimal(list, static_cast<unsigned>(o.rampSize));
             list += ", \"verdict\": ";
-            appendJsonString(list, profile ? verdictKey(c.verdict) : "no profile");
+            appendJsonString(list, s.verdictKey);
             list += ", \"text\": ";
-            appendJsonString(list, verdict);
+            appendJsonString(list, s.verdictText);
             list += ", \"profile\": ";
             if (profile) {
                 list += "{\"path\": ";
@@ -193,7 +142,7 @@ int displaysCommand(const std::vector<std::string>& args, std::ostream& out, std
             list += "}";
             continue;
         }
-        out << outputLabel(o) << "  " << o.rampSize << " entries  " << verdict << "  profile: "
+        out << outputLabel(o) << "  " << o.rampSize << " entries  " << s.verdictText << "  profile: "
             << (profile ? profileWhere(*profile) + " (" + profile->source + ")" : std::string("none")) << "\n";
     }
     if (json)

@@ -42,6 +42,13 @@ void CurvePlot::setLoaded(bool loaded)
     update();
 }
 
+void CurvePlot::setOverlay(const QString& label, const std::optional<VcgtTable>& table)
+{
+    overlay_ = table;
+    overlayLabel_ = label;
+    update();
+}
+
 AxisRange CurvePlot::valueRange() const
 {
     if (kind_ == Kind::Values)
@@ -139,34 +146,44 @@ void CurvePlot::paintCurves(QPainter& p, const PlotMapping& m) const
 {
     p.save();
     p.setClipRect(m.area.adjusted(-2, -2, 2, 2));
+    paintTable(p, m, table_, Qt::SolidLine);
+    if (overlay_)
+        paintTable(p, m, *overlay_, Qt::DashLine);
+    p.restore();
+}
+
+void CurvePlot::paintTable(QPainter& p, const PlotMapping& m, const VcgtTable& table, Qt::PenStyle style) const
+{
     // Polylines with a cosmetic pen skip the general stroker.
     QPolygonF run;
     run.reserve(VcgtTable::kEntries);
     for (const Channel c : kChannels) {
-        QPen pen(kPlotColours[c], 2);
+        QPen pen(kPlotColours[c], 2, style);
         pen.setCosmetic(true);
         p.setPen(pen);
         run.clear();
         for (int i = 0; i < VcgtTable::kEntries; ++i) {
-            if (kind_ == Kind::Gammas && !table_.hasGamma(c, i)) {
+            if (kind_ == Kind::Gammas && !table.hasGamma(c, i)) {
                 // No gamma here: the line breaks.
                 p.drawPolyline(run);
                 run.clear();
                 continue;
             }
-            run << m.toPixel(i, kind_ == Kind::Values ? table_.value(c, i) : table_.gamma(c, i));
+            run << m.toPixel(i, kind_ == Kind::Values ? table.value(c, i) : table.gamma(c, i));
         }
         p.drawPolyline(run);
     }
-    p.restore();
 }
 
 void CurvePlot::paintLegend(QPainter& p, const PlotMapping& m) const
 {
     const QFontMetrics fm(font());
     const int lineHeight = fm.height();
-    QRectF legend(m.area.left() + 8, m.area.top() + 8, fm.horizontalAdvance(QLatin1String(kChannelTitles[Green])) + 36,
-                  lineHeight * kChannelCount + 8);
+    const QString dashed = overlay_ ? QString::fromLatin1(texts::kOverlayLegend).arg(overlayLabel_) : QString();
+    const int textWidth = std::max(fm.horizontalAdvance(QLatin1String(kChannelTitles[Green])),
+                                   overlay_ ? fm.horizontalAdvance(dashed) : 0);
+    QRectF legend(m.area.left() + 8, m.area.top() + 8, textWidth + 36,
+                  lineHeight * (kChannelCount + (overlay_ ? 1 : 0)) + 8);
     p.setPen(QColor(200, 200, 200));
     p.setBrush(QColor(255, 255, 255, 230));
     p.drawRect(legend);
@@ -176,6 +193,13 @@ void CurvePlot::paintLegend(QPainter& p, const PlotMapping& m) const
         p.drawLine(QPointF(legend.left() + 6, y), QPointF(legend.left() + 24, y));
         p.setPen(kPlotText);
         p.drawText(QPointF(legend.left() + 30, y + fm.ascent() / 2.0 - 1), QLatin1String(kChannelTitles[c]));
+    }
+    if (overlay_) {
+        const double y = legend.top() + 4 + lineHeight * (kChannelCount + 0.5);
+        p.setPen(QPen(kPlotText, 2, Qt::DashLine));
+        p.drawLine(QPointF(legend.left() + 6, y), QPointF(legend.left() + 24, y));
+        p.setPen(kPlotText);
+        p.drawText(QPointF(legend.left() + 30, y + fm.ascent() / 2.0 - 1), dashed);
     }
 }
 
@@ -235,6 +259,12 @@ CurvesWindow::CurvesWindow(const VcgtTable& table, Platform& platform, QWidget* 
     layout->addWidget(tabs_);
     layout->addLayout(buttons);
     resize(720, 560);
+}
+
+void CurvesWindow::setOverlay(const QString& label, const std::optional<VcgtTable>& table)
+{
+    values_->setOverlay(label, table);
+    gammas_->setOverlay(label, table);
 }
 
 void CurvesWindow::showProfile(const QString& title)

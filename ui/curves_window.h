@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QWidget>
+#include <optional>
 
 #include "durable_file.h"
 #include "plot_mapping.h"
@@ -22,6 +23,8 @@ public:
     CurvePlot(Kind kind, const VcgtTable& table, QWidget* parent = nullptr);
 
     void setLoaded(bool loaded);
+    // A second calibration drawn dashed over the first, in the same colours.
+    void setOverlay(const QString& label, const std::optional<VcgtTable>& table);
     bool loaded() const { return loaded_; }
     // The mapping for the widget's current size.
     PlotMapping mapping() const;
@@ -40,6 +43,7 @@ private:
     AxisRange valueRange() const;
     void paintGrid(QPainter& p, const PlotMapping& m) const;
     void paintCurves(QPainter& p, const PlotMapping& m) const;
+    void paintTable(QPainter& p, const PlotMapping& m, const VcgtTable& table, Qt::PenStyle style) const;
     void paintLegend(QPainter& p, const PlotMapping& m) const;
     void paintHover(QPainter& p, const PlotMapping& m) const;
 
@@ -47,6 +51,8 @@ private:
     const VcgtTable& table_;
     bool loaded_ = false;
     int hover_ = -1;
+    std::optional<VcgtTable> overlay_;
+    QString overlayLabel_;
     // Worked out once per load, not on every paint or mouse move.
     AxisRange yRange_{0, 1, 1};
 };
@@ -60,6 +66,9 @@ public:
 
     // Lets tests make Save Image's file-system calls fail.
     void setFileOps(const FileOps& ops) { fileOps_ = &ops; }
+
+    // The selected output's ramp, dashed over the curves (none: removed).
+    void setOverlay(const QString& label, const std::optional<VcgtTable>& table);
 
     // Follows a successful load; `title` names the profile in the caption.
     void showProfile(const QString& title);

@@ -11,6 +11,7 @@ enum class Control {
     Export,
     Help,
     Curves,
+    VideoCard,
     Close,
     TableView,
     PathLabel,
@@ -31,6 +32,8 @@ inline constexpr const char* controlName(Control control)
         return "helpButton";
     case Control::Curves:
         return "curvesButton";
+    case Control::VideoCard:
+        return "videoCardButton";
     case Control::Close:
         return "closeButton";
     case Control::TableView:
@@ -103,11 +106,12 @@ struct DialogSpec {
 inline constexpr DialogSpec kMainDialog = {"Rampolo - Extract and display the VCGT values of an ICC/ICM profile file",
                                            "MS Sans Serif", 9, 453, 361};
 
-inline constexpr std::array<ControlSpec, 12> kMainDialogControls = {{
+inline constexpr std::array<ControlSpec, 13> kMainDialogControls = {{
     {ControlKind::PushButton, Control::SelectProfile, "Select Profile", 379, 89, 55, 18, TabStop, FollowRight},
     {ControlKind::PushButton, Control::Export, "Export Data", 379, 116, 55, 18, TabStop, FollowRight},
     {ControlKind::PushButton, Control::Help, "Help", 379, 145, 55, 18, TabStop, FollowRight},
     {ControlKind::PushButton, Control::Curves, "Curves", 379, 172, 55, 18, TabStop, FollowRight},
+    {ControlKind::PushButton, Control::VideoCard, "Video Card", 379, 199, 55, 18, TabStop, FollowRight},
     {ControlKind::PushButton, Control::Close, "Close", 379, 326, 55, 18, TabStop, FollowRight | FollowBottom},
     // Reachable with Tab after the buttons, so the keyboard can read it.
     {ControlKind::ListView, Control::TableView, "List2", 7, 39, 355, 315,

@@ -29,6 +29,7 @@
 #include "platform.h"
 #include "table_model.h"
 #include "ui_texts.h"
+#include "video_card_window.h"
 
 namespace rampolo {
 
@@ -231,6 +232,7 @@ void MainDialog::createControls()
     exportButton_ = control<QPushButton>(Control::Export);
     helpButton_ = control<QPushButton>(Control::Help);
     curvesButton_ = control<QPushButton>(Control::Curves);
+    videoCardButton_ = control<QPushButton>(Control::VideoCard);
     closeButton_ = control<QPushButton>(Control::Close);
     pathLabel_ = control<ColourLabel>(Control::PathLabel);
     for (const Channel c : kChannels)
@@ -343,6 +345,7 @@ void MainDialog::connectControls()
     connect(exportButton_, &QPushButton::clicked, this, &MainDialog::onExport);
     connect(helpButton_, &QPushButton::clicked, this, &MainDialog::onHelp);
     connect(curvesButton_, &QPushButton::clicked, this, &MainDialog::onCurves);
+    connect(videoCardButton_, &QPushButton::clicked, this, &MainDialog::onVideoCard);
     connect(closeButton_, &QPushButton::clicked, this, &QDialog::reject);
     auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
     connect(f1, &QShortcut::activated, this, &MainDialog::onHelp);
@@ -428,6 +431,7 @@ bool MainDialog::loadProfile(const QString& path)
     details_ = std::move(details);
     pathLabel_->setToolTip(profilePath_ + QStringLiteral("\n\n") + tagDetailsText(details_));
     shownTitle_ = profileTitle_;
+    lastProfile_ = ProfileOnShow{profileTitle_, table_};
     showTable();
     if (curves_)
         curves_->showProfile(shownTitle_);
@@ -471,6 +475,37 @@ void MainDialog::onExport()
     platform_.message(this, MessageKind::Information, QString::fromLatin1(texts::kExportedText),
                       QString::fromLatin1(texts::kExportCaption));
     platform_.openFolder(folderToOpen);
+}
+
+void MainDialog::showVideoCardRamp(const QString& output, const VideoRamp& ramp)
+{
+    table_ = tableFromRamp(ramp);
+    const QString line = QString::fromLatin1(texts::kVideoCardPath).arg(output).arg(ramp.size());
+    showText(pathLabel_, line);
+    pathLabel_->setToolTip(line);
+    // Export Data and the curves window name the output.
+    shownTitle_ = output;
+    showTable();
+    if (curves_)
+        curves_->showProfile(shownTitle_);
+    emit profileLoaded();
+}
+
+void MainDialog::onVideoCard()
+{
+    if (!videoCard_) {
+        videoCard_ = new VideoCardWindow(platform_, [this] { return lastProfile_; }, this);
+        videoCard_->setWindowIcon(windowIcon());
+        connect(videoCard_, &VideoCardWindow::showRamp, this, &MainDialog::showVideoCardRamp);
+        connect(videoCard_, &VideoCardWindow::selectedRampChanged, this,
+                [this](const QString& output, const std::optional<VcgtTable>& table) {
+                    if (curves_)
+                        curves_->setOverlay(output, table);
+                });
+    }
+    videoCard_->show();
+    videoCard_->raise();
+    videoCard_->activateWindow();
 }
 
 void MainDialog::onCurves()

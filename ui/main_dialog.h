@@ -11,6 +11,8 @@
 #include "profile_loading.h"
 #include "table_columns.h"
 #include "vcgt_table.h"
+#include "video_card_window.h"
+#include "video_ramp.h"
 
 class QPushButton;
 class QTableView;
@@ -19,6 +21,7 @@ namespace rampolo {
 
 class ColourLabel;
 class CurvesWindow;
+class VideoCardWindow;
 class Platform;
 class VcgtTableModel;
 
@@ -50,6 +53,7 @@ public:
     const std::array<int, kColumnCount>& columnWidths() const { return columnWidths_; }
     const LoadDetails& loadDetails() const { return details_; }
     CurvesWindow* curvesWindow() const { return curves_; }
+    VideoCardWindow* videoCardWindow() const { return videoCard_; }
     const DialogUnits& dialogUnits() const { return units_; }
 
     // The dialog's font: MS Sans Serif 9 pt where installed, else the
@@ -68,6 +72,9 @@ public slots:
     void onExport();
     void onHelp();
     void onCurves();
+    void onVideoCard();
+    // A video card's ramp becomes the table on show.
+    void showVideoCardRamp(const QString& output, const VideoRamp& ramp);
 
 signals:
     // After each successful load, with the table already refreshed.
@@ -108,6 +115,10 @@ private:
     QPushButton* selectButton_ = nullptr;
     QPushButton* exportButton_ = nullptr;
     QPushButton* curvesButton_ = nullptr;
+    QPushButton* videoCardButton_ = nullptr;
+    VideoCardWindow* videoCard_ = nullptr;
+    // The last profile loaded, which the Video Card window compares and loads.
+    std::optional<ProfileOnShow> lastProfile_;
     QPushButton* closeButton_ = nullptr;
     CurvesWindow* curves_ = nullptr;
     DialogUnits units_{};

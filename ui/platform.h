@@ -3,11 +3,16 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QWidget;
 
 namespace rampolo {
+
+namespace display {
+class VideoCard;
+}
 
 enum class MessageKind { Error, Warning, Information };
 
@@ -48,6 +53,10 @@ public:
     // `details`, when given, is offered behind the box's "Show Details...".
     virtual void message(QWidget* owner, MessageKind kind, const QString& text, const QString& caption,
                          const QString& details = {}) = 0;
+    // A question with Yes and No, No the default; true for Yes.
+    virtual bool confirm(QWidget* owner, const QString& text, const QString& caption) = 0;
+    // The video card of this session (its ramps), or null with the reason.
+    virtual std::unique_ptr<display::VideoCard> openVideoCard(QString& reason) = 0;
     // Shows the folder in the file browser.
     virtual void openFolder(const QString& folder) = 0;
     virtual void showHelp(QWidget* owner, const QString& helpPath) = 0;

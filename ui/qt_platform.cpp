@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "ui_texts.h"
+#include "video_card.h"
 
 namespace rampolo {
 
@@ -79,6 +80,22 @@ void QtPlatform::message(QWidget* owner, MessageKind kind, const QString& text, 
         box.setDetailedText(details);
     box.setWindowModality(owner ? Qt::WindowModal : Qt::ApplicationModal);
     box.exec();
+}
+
+bool QtPlatform::confirm(QWidget* owner, const QString& text, const QString& caption)
+{
+    QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No, owner);
+    box.setDefaultButton(QMessageBox::No);
+    box.setWindowModality(owner ? Qt::WindowModal : Qt::ApplicationModal);
+    return box.exec() == QMessageBox::Yes;
+}
+
+std::unique_ptr<display::VideoCard> QtPlatform::openVideoCard(QString& reason)
+{
+    std::string why;
+    std::unique_ptr<display::VideoCard> card = display::openVideoCard(why);
+    reason = QString::fromStdString(why);
+    return card;
 }
 
 void QtPlatform::openFolder(const QString& folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); }

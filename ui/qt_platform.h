@@ -15,6 +15,8 @@ public:
     std::optional<ChosenFile> saveFile(QWidget* owner, const SaveFileRequest& request) override;
     void message(QWidget* owner, MessageKind kind, const QString& text, const QString& caption,
                  const QString& details) override;
+    bool confirm(QWidget* owner, const QString& text, const QString& caption) override;
+    std::unique_ptr<display::VideoCard> openVideoCard(QString& reason) override;
     void openFolder(const QString& folder) override;
     void showHelp(QWidget* owner, const QString& helpPath) override;
     QString documentsFolder() override;

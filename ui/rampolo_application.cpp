@@ -9,6 +9,7 @@
 #include "main_dialog.h"
 #include "platform.h"
 #include "ui_texts.h"
+#include "video_card.h"
 #include "version.h"
 
 // The icons live in the UI library, which is static: without this the
@@ -61,6 +62,8 @@ public:
         std::fprintf(stderr, "%s: %s%s%s\n", qPrintable(caption), qPrintable(QString(text).replace('\n', ' ')),
                      details.isEmpty() ? "" : " - ", qPrintable(details));
     }
+    bool confirm(QWidget*, const QString&, const QString&) override { return false; }
+    std::unique_ptr<display::VideoCard> openVideoCard(QString& reason) override { return inner_.openVideoCard(reason); }
     void openFolder(const QString&) override {}
     void showHelp(QWidget*, const QString&) override {}
     QString documentsFolder() override { return inner_.documentsFolder(); }

@@ -39,6 +39,37 @@ inline constexpr const char* kGammaTab = "Gamma";
 inline constexpr const char* kSaveImageButton = "Save Image...";
 inline constexpr const char* kNoProfilePlot = "No profile loaded";
 inline constexpr const char* kInputAxis = "Input (index)";
+// The legend of the dashed curves: %1 the output.
+inline constexpr const char* kOverlayLegend = "dashed: %1";
+
+// The Video Card window.
+inline constexpr const char* kVideoCardTitle = "Rampolo - Video Card";
+inline constexpr const char* kVideoCardCaption = "Video Card";
+inline constexpr const char* kOutputListName = "Outputs";
+inline constexpr const char* kOutputColumn = "Output";
+inline constexpr const char* kEntriesColumn = "Entries";
+inline constexpr const char* kVerdictColumn = "Loaded ramp";
+inline constexpr const char* kProfileColumn = "Assigned profile";
+inline constexpr const char* kSourceColumn = "Found in";
+inline constexpr const char* kNoProfile = "none";
+inline constexpr const char* kScreenLevel = " (whole screen)";
+inline constexpr const char* kShowButton = "Show";
+inline constexpr const char* kCompareButton = "Compare";
+inline constexpr const char* kLoadButton = "Load calibration";
+inline constexpr const char* kResetButton = "Reset to linear";
+inline constexpr const char* kLoadRefusedHere = "loading is not possible here: ";
+// %1 output, %2 profile title, %3 verdict.
+inline constexpr const char* kCompareResult = "%1 against %2: %3";
+// %1 what (kCalibrationOf or kLinearRamp), %2 output.
+inline constexpr const char* kLoadQuestion =
+    "Load %1 into %2?\n\nThe change lasts until the next login or until a calibration loader runs.";
+inline constexpr const char* kCalibrationOf = "the calibration of %1";
+inline constexpr const char* kLinearRamp = "the linear ramp";
+inline constexpr const char* kLoadFailed = "Could not load %1 into %2.";
+// %1 output, %2 what.
+inline constexpr const char* kLoadDone = "%1 now holds %2 (read back: identical).";
+// The path line while a video card's ramp is on show: %1 output, %2 entries.
+inline constexpr const char* kVideoCardPath = "Video card: %1 (%2 entries)";
 
 // What a screen reader says of controls that show no words of their own.
 inline constexpr const char* kReadoutNames[] = {"Red gamma at index 128", "Green gamma at index 128",

@@ -6,6 +6,7 @@
 
 #include "cli.h"
 #include "comparison.h"
+#include "fake_video_card.h"
 #include "icc_builder.h"
 #include "video_card_commands.h"
 
@@ -13,39 +14,6 @@ using namespace rampolo;
 using namespace rampolo::testing;
 
 namespace {
-
-struct FakeCard : display::VideoCard {
-    std::vector<display::Output> list;
-    std::map<std::string, VideoRamp> ramps;
-    bool keepsOldRamp = false; // a card that accepts a ramp and quietly keeps another
-    std::optional<std::string> refusal;
-    int writes = 0;
-
-    std::string description() const override { return "fake"; }
-    std::optional<std::string> loadRefusal() const override { return refusal; }
-    bool outputs(std::vector<display::Output>& out, std::string&) override
-    {
-        out = list;
-        return true;
-    }
-    bool readRamp(const display::Output& o, VideoRamp& ramp, std::string&) override
-    {
-        ramp = ramps[o.name];
-        return true;
-    }
-    bool writeRamp(const display::Output& o, const VideoRamp& ramp, std::string& reason) override
-    {
-        ++writes;
-        if (ramp.size() != o.rampSize) {
-            reason = "wrong size";
-            return false;
-        }
-        if (!keepsOldRamp)
-            ramps[o.name] = ramp;
-        return true;
-    }
-    std::optional<display::AssignedProfile> assignedProfile(const display::Output&) override { return std::nullopt; }
-};
 
 struct CardRun {
     int status;
@@ -66,33 +34,13 @@ protected:
         writeFile(dir / "p.icc",
                   profileWithVcgt(standardVcgt([](int c, int i) { return static_cast<std::uint32_t>(i * 200 + c); })));
         for (const int size : {1024, 4096, 2})
-            card.list.push_back({"OUT" + std::to_string(size), static_cast<std::uint32_t>(size), size, {}});
-        for (const auto& o : card.list)
-            card.ramps[o.name] = VideoRamp::identity(o.rampSize);
-        setVideoCardOpener([this](std::string&) { return std::make_unique<Shared>(card); });
+            card.addOutput("OUT" + std::to_string(size), size);
+        setVideoCardOpener([this](std::string&) { return card.open(); });
     }
     void TearDown() override { setVideoCardOpener({}); }
 
-    // The commands own the card they open; this one forwards to the fixture's.
-    struct Shared : display::VideoCard {
-        explicit Shared(FakeCard& c) : card(c) {}
-        FakeCard& card;
-        std::string description() const override { return card.description(); }
-        std::optional<std::string> loadRefusal() const override { return card.loadRefusal(); }
-        bool outputs(std::vector<display::Output>& o, std::string& r) override { return card.outputs(o, r); }
-        bool readRamp(const display::Output& o, VideoRamp& v, std::string& r) override { return card.readRamp(o, v, r); }
-        bool writeRamp(const display::Output& o, const VideoRamp& v, std::string& r) override
-        {
-            return card.writeRamp(o, v, r);
-        }
-        std::optional<display::AssignedProfile> assignedProfile(const display::Output& o) override
-        {
-            return card.assignedProfile(o);
-        }
-    };
-
     TempDir dir;
-    FakeCard card;
+    FakeVideoCard card;
 };
 
 TEST_F(VideoCardCli, ApplyAndVerifyAtEveryRampSize)

@@ -2,8 +2,10 @@
 
 #include <QStringList>
 #include <QVector>
+#include <functional>
 
 #include "platform.h"
+#include "video_card.h"
 
 namespace rampolo::testing {
 
@@ -36,6 +38,11 @@ public:
     QString profiles = QStringLiteral("/usr/share/color/icc");
     QStringList existingFiles = {QStringLiteral("/opt/rampolo/rampolo.html")};
     bool versionSupported = true;
+    QVector<Message> confirmations;
+    bool confirmAnswer = true;
+    // Makes the card the program sees; none: the reason below.
+    std::function<std::unique_ptr<display::VideoCard>()> videoCard;
+    QString noCardReason = QStringLiteral("no X server (DISPLAY is not set)");
 
     std::optional<QString> openFile(QWidget*, const OpenFileRequest& request) override
     {
@@ -55,6 +62,19 @@ public:
                  const QString& details) override
     {
         messages.push_back({owner, kind, text, caption, details});
+    }
+    bool confirm(QWidget*, const QString& text, const QString& caption) override
+    {
+        confirmations.push_back({nullptr, MessageKind::Warning, text, caption, {}});
+        return confirmAnswer;
+    }
+    std::unique_ptr<display::VideoCard> openVideoCard(QString& reason) override
+    {
+        if (!videoCard) {
+            reason = noCardReason;
+            return nullptr;
+        }
+        return videoCard();
     }
     void openFolder(const QString& folder) override { openedFolders << folder; }
     void showHelp(QWidget*, const QString& path) override { helpShown << path; }

@@ -116,8 +116,9 @@ private slots:
         dialog.show();
         QVERIFY(QTest::qWaitForWindowActive(&dialog));
         QCOMPARE(dialog.focusWidget(), control(dialog, Control::SelectProfile));
-        const Control expected[] = {Control::Export, Control::Help,          Control::Curves, Control::Close,
-                                    Control::TableView, Control::SelectProfile, Control::Export};
+        const Control expected[] = {Control::Export,    Control::Help,          Control::Curves,
+                                    Control::VideoCard, Control::Close,         Control::TableView,
+                                    Control::SelectProfile, Control::Export};
         for (Control next : expected) {
             QTest::keyClick(dialog.focusWidget(), Qt::Key_Tab);
             QCOMPARE(dialog.focusWidget()->objectName(), QLatin1String(controlName(next)));
@@ -351,7 +352,7 @@ private slots:
         dialog.show();
         QVERIFY(QTest::qWaitForWindowActive(&dialog));
         QTest::mouseClick(control(dialog, Control::SelectProfile), Qt::LeftButton);
-        for (int k = 0; k < 5; ++k)
+        for (int k = 0; k < 6; ++k)
             QTest::keyClick(dialog.focusWidget(), Qt::Key_Tab);
         auto* view = control<QTableView>(dialog, Control::TableView);
         QCOMPARE(dialog.focusWidget(), view);

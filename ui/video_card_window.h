@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "output_status.h"
+#include "vcgt_table.h"
+
+class QLabel;
+class QPushButton;
+class QTimer;
+class QTreeWidget;
+
+namespace rampolo {
+
+class Platform;
+
+// The profile whose calibration Compare and Load use: the last one loaded.
+struct ProfileOnShow {
+    QString title;
+    VcgtTable table;
+};
+
+// A window listing the video card's outputs: each one's ramp size, assigned
+// profile and where it came from, and what its loaded ramp holds against
+// that profile, read again every 2 s while the window is open (other
+// programs change ramps without notice). Actions on the selected output:
+// show its ramp, compare it with the profile on show, load that profile's
+// calibration, reset to linear.
+class VideoCardWindow : public QWidget {
+    Q_OBJECT
+public:
+    VideoCardWindow(Platform& platform, std::function<std::optional<ProfileOnShow>()> profileOnShow,
+                    QWidget* parent = nullptr);
+    ~VideoCardWindow() override;
+
+    // Reads the outputs and their ramps again.
+    void refresh();
+    const std::vector<display::OutputStatus>& statuses() const { return statuses_; }
+    // The output selected in the list, if any.
+    const display::OutputStatus* selected() const;
+    bool selectOutput(const QString& name);
+    QTimer* refreshTimer() const { return timer_; }
+
+signals:
+    // Show: the ramp becomes the table on show.
+    void showRamp(const QString& output, const VideoRamp& ramp);
+    // The selected output's ramp as a table, for the curves window's overlay.
+    void selectedRampChanged(const QString& output, const std::optional<VcgtTable>& table);
+
+public slots:
+    void onShow();
+    void onCompare();
+    void onLoadCalibration();
+    void onReset();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void fill();
+    void updateButtons();
+    // Loads `ramp` into the selected output after asking; says how it went.
+    void load(const QString& what, const std::function<VideoRamp(int size)>& ramp);
+
+    Platform& platform_;
+    std::function<std::optional<ProfileOnShow>()> profileOnShow_;
+    std::unique_ptr<display::VideoCard> card_;
+    std::vector<display::OutputStatus> statuses_;
+    QTreeWidget* list_ = nullptr;
+    QLabel* status_ = nullptr;
+    QPushButton* show_ = nullptr;
+    QPushButton* compare_ = nullptr;
+    QPushButton* loadButton_ = nullptr;
+    QPushButton* reset_ = nullptr;
+    QTimer* timer_ = nullptr;
+    QString selectedName_;
+};
+
+} // namespace rampolo
