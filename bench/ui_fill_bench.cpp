@@ -6,6 +6,7 @@
 #include "curves_window.h"
 #include "main_dialog.h"
 #include "quiet_platform.h"
+#include "video_card_window.h"
 
 using namespace rampolo;
 
@@ -81,6 +82,23 @@ void BM_CurvesPaint(benchmark::State& state)
     }
 }
 BENCHMARK(BM_CurvesPaint);
+
+// One refresh of the Video Card window: the outputs, their ramps and their
+// assigned profiles read again and compared. Needs an X server with RandR
+// (bench/verify_vs_dispwin.sh starts one); skipped without.
+void BM_VideoCardRefresh(benchmark::State& state)
+{
+    QuietPlatform platform;
+    QString reason;
+    if (!platform.openVideoCard(reason)) {
+        state.SkipWithError(qPrintable(QStringLiteral("no video card: ") + reason));
+        return;
+    }
+    VideoCardWindow window(platform, [] { return std::optional<ProfileOnShow>(); });
+    for (auto _ : state)
+        window.refresh();
+}
+BENCHMARK(BM_VideoCardRefresh);
 
 } // namespace
 

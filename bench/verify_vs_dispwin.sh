@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# rampolo-cli verify against Argyll's dispwin -V on the same output of a real
+# X server (Xorg with the dummy driver, started here), N runs each,
+# alternating; then the cost of the Video Card window's 2-second refresh.
+# Usage: bench/verify_vs_dispwin.sh [N]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+n=${1:-50}
+[ -x build/rampolo-cli ] || { echo "build first (./test.sh)" >&2; exit 1; }
+work=$(mktemp -d)
+trap 'tests/display/xorg_dummy.sh stop "$work/xorg"; rm -rf "$work"' EXIT
+tests/display/xorg_dummy.sh start "$work/xorg" >/dev/null
+export DISPLAY=$(cat "$work/xorg/display")
+synthcal -t d -p 1.2,1.0,0.8 "$work/warm" >/dev/null
+iccvcgt -i /usr/share/color/argyll/ref/sRGB.icm "$work/warm.cal" "$work/warm.icc" >/dev/null
+build/rampolo-cli apply "$work/warm.icc" --output DUMMY0 >/dev/null
+
+now() { date +%s%N; }
+rampolo=0 argyll=0
+for ((i = 0; i < n; i++)); do
+  t0=$(now); build/rampolo-cli verify "$work/warm.icc" --output DUMMY0 >/dev/null; t1=$(now)
+  dispwin -d 1 -V "$work/warm.icc" >/dev/null 2>&1; t2=$(now)
+  rampolo=$((rampolo + t1 - t0)); argyll=$((argyll + t2 - t1))
+done
+awk -v n="$n" -v r="$rampolo" -v a="$argyll" 'BEGIN {
+  printf "rampolo-cli verify: %.2f ms per run\n", r / n / 1e6
+  printf "dispwin -V:         %.2f ms per run\n", a / n / 1e6
+  printf "speed-up: %.1fx\n", a / r
+}'
+if [ -x build/ui_fill_bench ]; then
+  QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$work" build/ui_fill_bench --benchmark_filter=VideoCardRefresh \
+    --benchmark_repetitions=5 --benchmark_report_aggregates_only=true 2>/dev/null | grep -E "median" |
+    awk '{ printf "Video Card window refresh: %s %s CPU, every 2 s = %.3f %% of one core\n", $4, $5, ($5 == "us" ? $4 / 1e6 : $5 == "ms" ? $4 / 1e3 : $4 / 1e9) / 2 * 100 }'
+fi
