@@ -2,6 +2,8 @@
 // profiles assigned through X properties.
 #include "x11_randr.h"
 
+#include "colord.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -136,7 +138,7 @@ public:
 
     std::optional<AssignedProfile> assignedProfile(const Output& output) override
     {
-        // The output's own property first, then the screen's atom.
+        // The output's own property first, then colord, then the screen's atom.
         const xcb_atom_t atom = internAtom("_ICC_PROFILE");
         if (atom != XCB_NONE && outputIds_.count(output.name)) {
             Reply<xcb_randr_get_output_property_reply_t> property(xcb_randr_get_output_property_reply(
@@ -156,6 +158,9 @@ public:
         // for the n-th after it, in the order the outputs are listed.
         const auto order = outputOrder_.find(output.name);
         const int n = order == outputOrder_.end() ? 0 : order->second;
+        // Then colord, which desktops use to assign profiles.
+        if (std::optional<AssignedProfile> profile = colordProfile(output.name))
+            return profile;
         const std::string rootName = n == 0 ? "_ICC_PROFILE" : "_ICC_PROFILE_" + std::to_string(n);
         const xcb_atom_t rootAtom = internAtom(rootName.c_str());
         if (rootAtom == XCB_NONE)
