@@ -19,7 +19,7 @@ trap cleanup EXIT
 
 # A free display number, chosen by the server itself.
 exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1600x1200x24 -dpi "$dpi" -nolisten tcp >"$work/xvfb.log" 2>&1 &
+Xvfb -noreset -displayfd 3 -screen 0 1600x1200x24 -dpi "$dpi" -nolisten tcp >"$work/xvfb.log" 2>&1 &
 pids+=($!)
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
 export DISPLAY=":$(cat "$work/display")"

@@ -38,4 +38,11 @@ dbus-run-session -- bash -c '
   wait 2>/dev/null
   [ $status -eq 0 ] || cat "$4/rampolo.log" "$4/launcher.log"
   exit $status
-' "$launcher" "$rampolo" "$profile" "$here" "$work"
+' "$launcher" "$rampolo" "$profile" "$here" "$work" || status=$?
+status=${status:-0}
+if [ $status -ne 0 ]; then
+  echo "display $DISPLAY; Xvfb $(kill -0 "$xvfb" 2>/dev/null && echo running || echo gone):"
+  cat "$work/xvfb.log"
+  ls -la /tmp/.X11-unix/ /tmp/.X*-lock 2>&1 | head
+fi
+exit $status

@@ -1,32 +1,48 @@
 # Display servers for the desktop tests, started on a free display and ready
 # to take clients before these return; each sets $server_pid for the caller
 # to stop (by that process id, never by name). Source this file.
+#
+# The display number is chosen here, not with -displayfd: a server given its
+# number takes the lock file /tmp/.XN-lock, which the next one sees.
 
-# start_xvfb WORK [Xvfb options...]: sets DISPLAY.
-start_xvfb() {
-  local work=$1
+# free_displays START: prints display numbers from START on that have
+# neither a lock file nor a socket.
+free_displays() {
+  local n
+  for n in $(seq "$1" $(($1 + 60))); do
+    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || echo "$n"
+  done
+}
+
+# start_display_server LOG COMMAND...: runs COMMAND :N for free N until one
+# answers; sets DISPLAY and server_pid.
+start_display_server() {
+  local log=$1
   shift
   local n
-  for _ in 1 2 3; do
-    rm -f "$work/display"
-    # The server picks a free display number and writes it to descriptor 3.
-    Xvfb -displayfd 3 -nolisten tcp "$@" 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+  for n in $(free_displays $((20 + RANDOM % 40)) | head -8); do
+    "$@" ":$n" >"$log" 2>&1 </dev/null &
     server_pid=$!
-    for _ in $(seq 200); do [ -s "$work/display" ] && break; sleep 0.05; done
-    n=$(head -1 "$work/display" 2>/dev/null || true)
-    if [ -n "$n" ]; then
-      for _ in $(seq 100); do
-        if DISPLAY=":$n" xdpyinfo >/dev/null 2>&1; then
-          export DISPLAY=":$n"
-          return 0
-        fi
-        kill -0 "$server_pid" 2>/dev/null || break
-        sleep 0.05
-      done
-    fi
+    for _ in $(seq 200); do
+      if DISPLAY=":$n" xdpyinfo >/dev/null 2>&1; then
+        export DISPLAY=":$n"
+        return 0
+      fi
+      kill -0 "$server_pid" 2>/dev/null || break
+      sleep 0.05
+    done
     kill "$server_pid" 2>/dev/null || true
     wait "$server_pid" 2>/dev/null || true
   done
-  echo "Xvfb did not start:"; cat "$work/xvfb.log"
+  echo "no display server started:"; cat "$log"
   return 1
+}
+
+# start_xvfb WORK [Xvfb options...]. -noreset: an X server otherwise starts
+# over when its last client leaves, and refuses connections meanwhile; the
+# readiness check above is such a client.
+start_xvfb() {
+  local work=$1
+  shift
+  start_display_server "$work/xvfb.log" Xvfb -noreset -nolisten tcp "$@"
 }

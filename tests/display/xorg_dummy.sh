@@ -35,18 +35,13 @@ Section "ServerLayout"
   Screen "screen"
 EndSection
 CONF
-  # The server picks a free display number and writes it to descriptor 3.
-  setsid Xorg -noreset -nolisten tcp -config "$dir/xorg.conf" -logfile "$dir/xorg.log" -displayfd 3 \
-    3>"$dir/display.tmp" >"$dir/server.out" 2>&1 </dev/null &
-  echo $! >"$dir/pid"
-  for _ in $(seq 200); do [ -s "$dir/display.tmp" ] && break; sleep 0.05; done
-  n=$(head -1 "$dir/display.tmp" 2>/dev/null || true)
-  [ -n "$n" ] || { echo "Xorg did not start"; cat "$dir/server.out"; exit 1; }
-  export DISPLAY=":$n"
-  for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.05; done
+  . "$(dirname "$0")/../desktop/servers.sh"
+  start_display_server "$dir/server.out" \
+    Xorg -noreset -nolisten tcp -config "$dir/xorg.conf" -logfile "$dir/xorg.log" || exit 1
+  echo "$server_pid" >"$dir/pid"
   xrandr --addmode DUMMY1 1024x768
   xrandr --output DUMMY1 --mode 1024x768 --right-of DUMMY0
-  echo ":$n" >"$dir/display"
+  echo "$DISPLAY" >"$dir/display"
   xrandr | grep -w connected
   ;;
 stop)
