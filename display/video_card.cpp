@@ -1,14 +1,22 @@
 #include "video_card.h"
 
 #include <cstdlib>
+#include <string>
 
 #include "comparison.h"
+#include "gnome_display_config.h"
 #include "x11_randr.h"
 
 namespace rampolo::display {
 
 std::unique_ptr<VideoCard> openVideoCard(std::string& reason)
 {
+    // On a Wayland session the compositor owns the ramps; Xwayland's DISPLAY
+    // would only refuse.
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const char* session = std::getenv("XDG_SESSION_TYPE");
+    if ((wayland && *wayland) || (session && std::string(session) == "wayland"))
+        return openGnomeVideoCard(reason);
     return openX11VideoCard(nullptr, reason);
 }
 

@@ -13,7 +13,7 @@ packages=(
   locales
   qt6-wayland weston
   xvfb xauth x11-utils imagemagick xdotool
-  dbus at-spi2-core python3-pyatspi
+  dbus at-spi2-core python3-pyatspi python3-gi python3-dbus
   gnumeric
   xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils colord
 )
