@@ -10,6 +10,7 @@ dir=$1 cli=$2 profile=$3
 colord=/usr/libexec/colord
 [ -x "$colord" ] && command -v busctl >/dev/null || { echo "colord or busctl is not installed"; exit 77; }
 export DISPLAY=$(cat "$dir/display")
+unset WAYLAND_DISPLAY XDG_SESSION_TYPE
 work=$(mktemp -d)
 pids=()
 cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done; wait 2>/dev/null; rm -rf "$work"; }

@@ -8,6 +8,7 @@
 set -uo pipefail
 dir=$1 cli=$2 set_root_profile=$3
 export DISPLAY=$(cat "$dir/display")
+unset WAYLAND_DISPLAY XDG_SESSION_TYPE
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
