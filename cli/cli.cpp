@@ -1,5 +1,6 @@
 #include "cli.h"
 #include "cli_output.h"
+#include "diff_command.h"
 #include "video_card_commands.h"
 
 #include <algorithm>
@@ -25,7 +26,9 @@ constexpr const char* kUsage =
     "Usage: rampolo-cli show [--json] PROFILE | show [--json] --output NAME\n"
     "       rampolo-cli export [--encoding E] PROFILE OUT.csv   (OUT - writes to standard output)\n"
     "       rampolo-cli export [--encoding E] --output NAME OUT.csv\n"
+    "       rampolo-cli export --format cal SOURCE OUT.cal   (SOURCE a profile or a .cal file)\n"
     "       rampolo-cli export [--encoding E] --to DIR PROFILE...\n"
+    "       rampolo-cli diff [--json] A B   (each a profile, a .cal file or --output NAME)\n"
     "       rampolo-cli displays [--json]\n"
     "       rampolo-cli verify PROFILE [--output NAME]\n"
     "       rampolo-cli apply PROFILE [--output NAME] | reset [--output NAME]\n"
@@ -39,7 +42,9 @@ constexpr const char* kHelpCommands =
     "  export --to DIR PROFILE...\n"
     "                          DIR/VCGT_values_<title>.csv for each profile\n"
     "  --encoding utf-16le     the CSV file as documented (the default, as the desktop program writes it)\n"
-    "  --encoding utf-8        the same text as UTF-8, which spreadsheets open as it is\n\n"
+    "  --encoding utf-8        the same text as UTF-8, which spreadsheets open as it is\n"
+    "  --format cal            an Argyll calibration file (.cal) of the table instead of the CSV file\n"
+    "Everything that takes a profile also takes a .cal file.\n\n"
     "The video card (the X server DISPLAY names):\n"
     "  displays                each connected output: ramp size, its ramp against its assigned profile\n"
     "  show --output NAME      the ramp loaded in that output, as a table (export --output: as a file)\n"
@@ -89,14 +94,14 @@ int show(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
     return 0;
 }
 
-int exportOne(const std::string& profile, const std::string& target, ExportEncoding encoding, std::ostream& out,
+int exportOne(const std::string& profile, const std::string& target, const FileFormat& format, std::ostream& out,
               std::ostream& err)
 {
     VcgtTable table;
     if (!loadOrReport(profile, table, err))
         return 1;
     if (target == "-") {
-        const std::string bytes = exportBytes(table, encoding);
+        const std::string bytes = fileBytes(table, format, std::filesystem::path(profile).stem().string());
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         out.flush();
         if (!out) {
@@ -105,7 +110,7 @@ int exportOne(const std::string& profile, const std::string& target, ExportEncod
         }
         return 0;
     }
-    const WriteResult result = writeExport(target, table, encoding);
+    const WriteResult result = writeFile(target, table, format, std::filesystem::path(profile).stem().string());
     if (!result) {
         err << writeFailureLine(target, result) << "\n";
         return 1;
@@ -113,7 +118,7 @@ int exportOne(const std::string& profile, const std::string& target, ExportEncod
     return 0;
 }
 
-int exportMany(const std::filesystem::path& folder, const std::vector<std::string>& profiles, ExportEncoding encoding,
+int exportMany(const std::filesystem::path& folder, const std::vector<std::string>& profiles, const FileFormat& format,
                std::ostream& err)
 {
     std::error_code ec;
@@ -137,7 +142,8 @@ int exportMany(const std::filesystem::path& folder, const std::vector<std::strin
         targets.assign(count, {});
         for (std::size_t k = 0; k < count; ++k) {
             const std::string& profile = profiles[first + k];
-            const std::string name = suggestedExportName(std::filesystem::path(profile).stem().string()) + ".csv";
+            const std::string title = std::filesystem::path(profile).stem().string();
+            const std::string name = suggestedExportName(title) + format.extension();
             if (taken.count(name)) {
                 failures[k] = profile + ": " + name + std::string(kNameTaken);
                 continue;
@@ -145,7 +151,7 @@ int exportMany(const std::filesystem::path& folder, const std::vector<std::strin
             if (!loadOrReport(profile, table, failures[k]))
                 continue;
             targets[k] = folder / name;
-            const WriteResult staged = batch.add(targets[k], exportBytes(table, encoding), k);
+            const WriteResult staged = batch.add(targets[k], fileBytes(table, format, title), k);
             if (staged)
                 taken.insert(name);
             else
@@ -166,8 +172,10 @@ int exportCommand(const std::vector<std::string>& args, std::ostream& out, std::
 {
     std::string folder;
     bool toFolder = false;
-    ExportEncoding encoding = ExportEncoding::Utf16le;
+    FileFormat format;
+    ExportEncoding& encoding = format.encoding;
     bool encodingGiven = false;
+    bool formatGiven = false;
     std::string output;
     std::vector<std::string> rest;
     for (std::size_t i = 1; i < args.size(); ++i) {
@@ -180,6 +188,15 @@ int exportCommand(const std::vector<std::string>& args, std::ostream& out, std::
                 encoding = ExportEncoding::Utf8;
             else if (name != "utf-16le")
                 return usageError(err, "--encoding takes utf-16le or utf-8, not " + name);
+        } else if (args[i] == "--format") {
+            if (formatGiven || i + 1 >= args.size())
+                return usageError(err, "--format takes csv or cal");
+            formatGiven = true;
+            const std::string& name = args[++i];
+            if (name == "cal")
+                format.calibration = true;
+            else if (name != "csv")
+                return usageError(err, "--format takes csv or cal, not " + name);
         } else if (args[i] == "--output") {
             if (!output.empty() || i + 1 >= args.size())
                 return usageError(err, "--output takes an output's name");
@@ -201,16 +218,16 @@ int exportCommand(const std::vector<std::string>& args, std::ostream& out, std::
     if (!output.empty()) {
         if (toFolder || rest.size() != 1)
             return usageError(err, "export --output NAME takes one output file");
-        return exportOutputCommand(output, rest[0], encoding, out, err);
+        return exportOutputCommand(output, rest[0], format, out, err);
     }
     if (toFolder) {
         if (rest.empty())
             return usageError(err, "export --to needs at least one profile");
-        return exportMany(folder, rest, encoding, err);
+        return exportMany(folder, rest, format, err);
     }
     if (rest.size() != 2)
         return usageError(err, "export takes a profile and an output file");
-    return exportOne(rest[0], rest[1], encoding, out, err);
+    return exportOne(rest[0], rest[1], format, out, err);
 }
 
 } // namespace
@@ -242,6 +259,8 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         return displaysCommand(args, out, err);
     if (command == "verify")
         return verifyCommand(args, out, err);
+    if (command == "diff")
+        return diffCommand(args, out, err);
     if (command == "apply")
         return applyCommand(args, out, err);
     if (command == "reset")

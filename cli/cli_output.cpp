@@ -6,11 +6,23 @@
 #include <array>
 #include <charconv>
 
+#include "cal_file.h"
 #include "messages.h"
 #include "number_format.h"
 #include "table_text.h"
 
 namespace rampolo {
+
+std::string fileBytes(const VcgtTable& table, const FileFormat& format, std::string_view description)
+{
+    return format.calibration ? calibrationText(table, description) : exportBytes(table, format.encoding);
+}
+
+WriteResult writeFile(const std::filesystem::path& path, const VcgtTable& table, const FileFormat& format,
+                      std::string_view description)
+{
+    return writeFileDurably(path, fileBytes(table, format, description));
+}
 
 std::string failureLine(std::string_view path, std::string_view text, std::string_view reason)
 {
@@ -20,7 +32,7 @@ std::string failureLine(std::string_view path, std::string_view text, std::strin
 bool loadOrReport(const std::filesystem::path& path, VcgtTable& table, std::string& failure,
                   LoadDetails* details)
 {
-    const LoadResult result = load(path, table, details);
+    const LoadResult result = loadAny(path, table, details);
     if (!result)
         failure = failureLine(path.string(), loadFailureText(result.outcome), result.reason);
     return static_cast<bool>(result);
@@ -137,6 +149,11 @@ void appendNumber(std::string& out, double v)
 
 std::string formJson(const VcgtForm& form)
 {
+    if (form.type == VcgtForm::Type::CalFile) {
+        std::string json = "{\"type\": \"cal\", \"entries\": ";
+        appendDecimal(json, static_cast<unsigned>(form.entries));
+        return json + "}";
+    }
     std::string json;
     if (form.type == VcgtForm::Type::Table) {
         json += "{\"type\": \"table\", \"channels\": ";

@@ -11,6 +11,18 @@
 
 namespace rampolo {
 
+// What `export` writes: the CSV file in an encoding, or a .cal file.
+struct FileFormat {
+    ExportEncoding encoding = ExportEncoding::Utf16le;
+    bool calibration = false;
+    const char* extension() const { return calibration ? ".cal" : ".csv"; }
+};
+// The bytes of a table's file in that format; `description` names it in a .cal file.
+std::string fileBytes(const VcgtTable& table, const FileFormat& format, std::string_view description);
+// Writes them durably.
+WriteResult writeFile(const std::filesystem::path& path, const VcgtTable& table, const FileFormat& format,
+                      std::string_view description);
+
 // The usage text after the problem on standard error; returns 2.
 int usageError(std::ostream& err, std::string_view problem);
 

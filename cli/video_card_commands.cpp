@@ -68,7 +68,7 @@ Comparison compareLoaded(const VideoRamp& loaded, const VcgtTable& calibration)
     return compare(rampFromTable(calibration, loaded.size()), loaded);
 }
 
-void printFigures(const Comparison& c, std::ostream& out)
+void printFiguresOf(const Comparison& c, std::ostream& out)
 {
     for (const Channel ch : kChannels) {
         const ChannelDifference& d = c.channels[ch];
@@ -186,7 +186,7 @@ int verifyCommand(const std::vector<std::string>& args, std::ostream& out, std::
             c.reason = reason;
         out << outputLabel(o) << ": " << verdictText(c) << " against " << profile << "\n";
         if (c.verdict != Verdict::CannotVerify)
-            printFigures(c, out);
+            printFiguresOf(c, out);
         if (c.verdict != Verdict::Identical && c.verdict != Verdict::Loaded)
             status = 1;
     }
@@ -275,22 +275,31 @@ namespace {
 
 bool outputTable(const std::string& name, VcgtTable& table, int& entries, std::ostream& err)
 {
-    std::unique_ptr<VideoCard> card = openCard(err);
-    std::vector<Output> outputs;
-    if (!card || !chooseOutputs(*card, name, outputs, err))
-        return false;
     VideoRamp ramp;
-    std::string reason;
-    if (!card->readRamp(outputs.front(), ramp, reason)) {
-        err << "rampolo-cli: " << kNoVideoCardText << ": " << reason << "\n";
+    if (!readOutputRamp(name, ramp, err))
         return false;
-    }
     entries = ramp.size();
     table = tableFromRamp(ramp);
     return true;
 }
 
 } // namespace
+
+bool readOutputRamp(const std::string& name, VideoRamp& ramp, std::ostream& err)
+{
+    std::unique_ptr<VideoCard> card = openCard(err);
+    std::vector<Output> outputs;
+    if (!card || !chooseOutputs(*card, name, outputs, err))
+        return false;
+    std::string reason;
+    if (!card->readRamp(outputs.front(), ramp, reason)) {
+        err << "rampolo-cli: " << kNoVideoCardText << ": " << reason << "\n";
+        return false;
+    }
+    return true;
+}
+
+void printComparisonFigures(const Comparison& c, std::ostream& out) { printFiguresOf(c, out); }
 
 int showOutputCommand(const std::string& name, bool json, std::ostream& out, std::ostream& err)
 {
@@ -311,7 +320,7 @@ int showOutputCommand(const std::string& name, bool json, std::ostream& out, std
     return 0;
 }
 
-int exportOutputCommand(const std::string& name, const std::string& target, ExportEncoding encoding,
+int exportOutputCommand(const std::string& name, const std::string& target, const FileFormat& format,
                         std::ostream& out, std::ostream& err)
 {
     VcgtTable table;
@@ -319,12 +328,12 @@ int exportOutputCommand(const std::string& name, const std::string& target, Expo
     if (!outputTable(name, table, entries, err))
         return 1;
     if (target == "-") {
-        const std::string bytes = exportBytes(table, encoding);
+        const std::string bytes = fileBytes(table, format, "video card output " + name);
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         out.flush();
         return out ? 0 : 1;
     }
-    const WriteResult result = writeExport(target, table, encoding);
+    const WriteResult result = writeFile(target, table, format, "video card output " + name);
     if (!result) {
         err << writeFailureLine(target, result) << "\n";
         return 1;

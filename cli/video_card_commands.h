@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "comparison.h"
 #include "csv_export.h"
 #include "video_card.h"
 
@@ -20,8 +21,14 @@ int applyCommand(const std::vector<std::string>& args, std::ostream& out, std::o
 int resetCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 // show --output NAME [--json] and export --output NAME OUT|- [--encoding E].
 int showOutputCommand(const std::string& name, bool json, std::ostream& out, std::ostream& err);
-int exportOutputCommand(const std::string& name, const std::string& target, ExportEncoding encoding,
+struct FileFormat;
+int exportOutputCommand(const std::string& name, const std::string& target, const FileFormat& format,
                         std::ostream& out, std::ostream& err);
+
+// The ramp an output holds; false with a line on standard error.
+bool readOutputRamp(const std::string& name, VideoRamp& ramp, std::ostream& err);
+// Largest difference, its index and the RMS per channel, a line each.
+void printComparisonFigures(const Comparison& comparison, std::ostream& out);
 
 using VideoCardOpener = std::function<std::unique_ptr<display::VideoCard>(std::string& reason)>;
 // Puts `opener` in the place of the session's card; an empty one restores it.

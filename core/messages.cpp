@@ -13,6 +13,8 @@ std::string_view loadFailureText(LoadOutcome outcome)
         return kNoTagText;
     case LoadOutcome::ReadFailed:
         return kReadFailedText;
+    case LoadOutcome::CalibrationFailed:
+        return kCalibrationFailedText;
     }
     return {};
 }

@@ -19,6 +19,8 @@ inline constexpr std::string_view kNoTagText =
     "Profile does not contain a VCGT tag!\nPlease select a different Profile...";
 inline constexpr std::string_view kReadFailedText =
     "Could not read the VCGT tag data!\nPlease select a different Profile...";
+inline constexpr std::string_view kCalibrationFailedText =
+    "Could not read the calibration file!\nPlease select a different file...";
 
 // What a program says before the reason when a video card's ramps cannot be
 // reached: "cannot read the video card's calibration here: <reason>".

@@ -10,7 +10,8 @@
 
 namespace rampolo {
 
-enum class LoadOutcome { Loaded, OpenFailed, NoTag, ReadFailed };
+// CalibrationFailed: a .cal file (cal_file.h) that cannot be read or used.
+enum class LoadOutcome { Loaded, OpenFailed, NoTag, ReadFailed, CalibrationFailed };
 
 // What a load came to: the outcome and, for a failure, the reason in the
 // system's or the file's terms ("No such file or directory", "not an ICC

@@ -12,7 +12,8 @@ namespace rampolo {
 
 // The form of a vcgt tag element as its header declares it.
 struct VcgtForm {
-    enum class Type { Table, Formula };
+    // CalFile: not a tag at all but a .cal file's rows (cal_file.h).
+    enum class Type { Table, Formula, CalFile };
     struct Formula {
         double gamma = 0.0;
         double min = 0.0;

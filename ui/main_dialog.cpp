@@ -25,6 +25,7 @@
 #include "csv_export.h"
 #include "curves_window.h"
 #include "export_folder.h"
+#include "cal_file.h"
 #include "messages.h"
 #include "platform.h"
 #include "table_model.h"
@@ -46,6 +47,8 @@ QString fromUtf8(std::string_view text) { return QString::fromUtf8(text.data(), 
 // The box's caption for a failed load.
 const char* loadFailureCaption(LoadOutcome outcome)
 {
+    if (outcome == LoadOutcome::CalibrationFailed)
+        return texts::kCalibrationErrorCaption;
     return outcome == LoadOutcome::OpenFailed ? texts::kOpenErrorCaption : texts::kTagErrorCaption;
 }
 
@@ -81,7 +84,9 @@ QString tagDetailsText(const LoadDetails& details)
     QString text =
         QStringLiteral("Description: %1")
             .arg(details.description.empty() ? QStringLiteral("(none)") : QString::fromStdString(details.description));
-    if (form.type == VcgtForm::Type::Table) {
+    if (form.type == VcgtForm::Type::CalFile) {
+        text += QStringLiteral("\nCalibration: Argyll calibration file, %1 rows").arg(form.entries);
+    } else if (form.type == VcgtForm::Type::Table) {
         text += QStringLiteral("\nCalibration: table, %1 channel%2, %3 entries, %4 byte%5 per entry")
                     .arg(form.channels)
                     .arg(form.channels == 1 ? "" : "s")
@@ -107,7 +112,8 @@ QString tagDetailsText(const LoadDetails& details)
 bool isProfileFileName(const QString& path)
 {
     return path.endsWith(QLatin1String(".icc"), Qt::CaseInsensitive) ||
-           path.endsWith(QLatin1String(".icm"), Qt::CaseInsensitive);
+           path.endsWith(QLatin1String(".icm"), Qt::CaseInsensitive) ||
+           path.endsWith(QLatin1String(".cal"), Qt::CaseInsensitive);
 }
 
 QFont MainDialog::dialogFont()
@@ -397,7 +403,9 @@ void MainDialog::onSelectProfile()
 {
     OpenFileRequest request;
     request.title = QString::fromLatin1(texts::kSelectProfileTitle);
-    request.filter = QString::fromLatin1(texts::kProfileFilter);
+    // Profiles first, as they always were; Argyll's calibration files second.
+    request.filter = QString::fromLatin1(texts::kProfileFilter) + QStringLiteral(";;") +
+                     QString::fromLatin1(texts::kCalibrationOpenFilter);
     request.initialFolder = profileFolder_;
     request.fileMustExist = true;
     const std::optional<QString> chosen = platform_.openFile(this, request);
@@ -422,7 +430,7 @@ bool MainDialog::loadProfile(const QString& path)
     pathLabel_->setToolTip(profilePath_);
 
     LoadDetails details;
-    const LoadResult result = load(toFsPath(profilePath_), table_, &details);
+    const LoadResult result = loadAny(toFsPath(profilePath_), table_, &details);
     if (!result) {
         platform_.message(this, MessageKind::Error, fromUtf8(loadFailureText(result.outcome)),
                           QString::fromLatin1(loadFailureCaption(result.outcome)), fromUtf8(result.reason));
@@ -454,7 +462,9 @@ void MainDialog::onExport()
     request.title = QString::fromLatin1(texts::kExportTitle);
     // The documented UTF-16 file first; the same text as UTF-8 for
     // spreadsheets, which read UTF-16 without a byte-order mark as garbage.
-    request.filters = {QString::fromLatin1(texts::kCsvFilter), QString::fromLatin1(texts::kCsvUtf8Filter)};
+    request.filters = {QString::fromLatin1(texts::kCsvFilter), QString::fromLatin1(texts::kCsvUtf8Filter),
+                       QString::fromLatin1(texts::kCalibrationSaveFilter)};
+    request.extensions = {QStringLiteral("csv"), QStringLiteral("csv"), QStringLiteral("cal")};
     request.initialFolder = documentsFolder_;
     // Named after the profile whose values are on show, which after a failed
     // load is not the file last chosen.
@@ -466,7 +476,9 @@ void MainDialog::onExport()
         return;
     const QString folderToOpen = exportFolder(chosen->path, documentsFolder_);
     const ExportEncoding encoding = chosen->filter == 1 ? ExportEncoding::Utf8 : ExportEncoding::Utf16le;
-    const WriteResult result = writeExport(toFsPath(chosen->path), table_, encoding, *fileOps_);
+    const WriteResult result =
+        chosen->filter == 2 ? writeCalibrationFile(toFsPath(chosen->path), table_, shownTitle_.toStdString(), *fileOps_)
+                            : writeExport(toFsPath(chosen->path), table_, encoding, *fileOps_);
     if (!result) {
         platform_.message(this, MessageKind::Error, fromUtf8(writeFailureText(result.error)),
                           QString::fromLatin1(texts::kExportCaption), fromUtf8(result.reason));

@@ -32,7 +32,7 @@ QString helpPathFor(const QString& programPath, const QString& extension);
 QString helpWarningText(const QString& helpPath);
 // The path label's tooltip after a load: description, tag form, conversion.
 QString tagDetailsText(const LoadDetails& details);
-// True for a file name ending in .icc or .icm, in any letter case.
+// True for a file name ending in .icc, .icm or .cal, in any letter case.
 bool isProfileFileName(const QString& path);
 
 // The program's only window: the profile's path, its calibration table with

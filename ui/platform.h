@@ -18,14 +18,15 @@ enum class MessageKind { Error, Warning, Information };
 
 struct OpenFileRequest {
     QString title;
-    QString filter; // in Qt's form, "Name (*.a *.b)"
+    QString filter; // in Qt's form, "Name (*.a *.b)", several joined by ";;"
     QString initialFolder;
     bool fileMustExist = true;
 };
 
 struct SaveFileRequest {
     QString title;
-    QStringList filters; // in Qt's form; the first is the one offered
+    QStringList filters;    // in Qt's form; the first is the one offered
+    QStringList extensions; // the extension each filter adds to a name typed without one
     QString initialFolder;
     QString initialName;
     QString defaultExtension;

@@ -58,6 +58,12 @@ std::optional<ChosenFile> QtPlatform::saveFile(QWidget* owner, const SaveFileReq
     dialog.setNameFilters(request.filters);
     if (!request.filters.isEmpty())
         dialog.selectNameFilter(request.filters.constFirst());
+    // Each type adds its own extension to a name typed without one.
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, &request](const QString& filter) {
+        const qsizetype k = request.filters.indexOf(filter);
+        if (k >= 0 && k < request.extensions.size())
+            dialog.setDefaultSuffix(request.extensions[k]);
+    });
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(request.defaultExtension);

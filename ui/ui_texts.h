@@ -8,6 +8,7 @@ namespace rampolo::texts {
 // Message box captions.
 inline constexpr const char* kOpenErrorCaption = "Profile Open Error";
 inline constexpr const char* kTagErrorCaption = "Profile VCGT Tag Error";
+inline constexpr const char* kCalibrationErrorCaption = "Calibration File Error";
 inline constexpr const char* kNoFileCaption = "File Selection Error";
 inline constexpr const char* kExportCaption = "VCGT";
 inline constexpr const char* kHelpWarningCaption = "Rampolo Values";
@@ -28,6 +29,8 @@ inline constexpr const char* kProfileFilter = "Profile File (*.icc,*icm) (*.[iI]
 inline constexpr const char* kExportTitle = "Select file for exporting VCGT values";
 inline constexpr const char* kCsvFilter = "CSV File (*.csv)";
 inline constexpr const char* kCsvUtf8Filter = "CSV File, UTF-8 (*.csv)";
+inline constexpr const char* kCalibrationOpenFilter = "Calibration File (*.cal) (*.[cC][aA][lL])";
+inline constexpr const char* kCalibrationSaveFilter = "Calibration File (*.cal)";
 inline constexpr const char* kSaveImageTitle = "Save Image";
 inline constexpr const char* kPngFilter = "PNG Image (*.png)";
 

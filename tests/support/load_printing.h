@@ -9,7 +9,7 @@ namespace rampolo {
 // Outcomes and results by name in GoogleTest's failure messages.
 inline void PrintTo(LoadOutcome outcome, std::ostream* os)
 {
-    static const char* const names[] = {"Loaded", "OpenFailed", "NoTag", "ReadFailed"};
+    static const char* const names[] = {"Loaded", "OpenFailed", "NoTag", "ReadFailed", "CalibrationFailed"};
     *os << names[static_cast<int>(outcome)];
 }
 

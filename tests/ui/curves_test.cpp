@@ -5,6 +5,7 @@
 #include <QTableView>
 #include <QtTest>
 
+#include "cal_file.h"
 #include "curves_window.h"
 #include "dialog_helpers.h"
 #include "failing_file_ops.h"
@@ -261,6 +262,36 @@ private slots:
         QCOMPARE(platform.messages.size(), 1);
         QCOMPARE(platform.messages[0].caption, QStringLiteral("Profile VCGT Tag Error"));
         QCOMPARE(dialog.table().value(0, 1), 257);
+    }
+
+    void calibrationFileOpensLikeAProfile()
+    {
+        const VcgtTable bluishTable = [this] {
+            VcgtTable t;
+            load(std::filesystem::path(RAMPOLO_SOURCE_DIR) / "res/samples/Bluish.icc", t);
+            return t;
+        }();
+        TempDir cal;
+        const std::string text = calibrationText(bluishTable, "Bluish as Argyll keeps it");
+        writeFile(cal / "Bluish.CAL", Bytes(text.begin(), text.end()));
+        FakePlatform platform;
+        MainDialog dialog(platform);
+        QVERIFY(dragAndDrop(dialog, {q(cal / "Bluish.CAL")}));
+        QVERIFY(dialog.table() == bluishTable);
+        QCOMPARE(dialog.profileTitle(), QStringLiteral("Bluish"));
+        QCOMPARE(control<QLabel>(dialog, Control::PathLabel)->toolTip(),
+                 q(cal / "Bluish.CAL") + QStringLiteral("\n\nDescription: Bluish as Argyll keeps it\n"
+                                                         "Calibration: Argyll calibration file, 256 rows\n"
+                                                         "Converted to 3 x 256 entries of 16 bits"));
+        // A broken one: its own box, the table kept.
+        writeFile(cal / "broken.cal", {'C', 'A', 'L', '\n'});
+        QVERIFY(dragAndDrop(dialog, {q(cal / "broken.cal")}));
+        QCOMPARE(platform.messages.size(), 1);
+        QCOMPARE(platform.messages[0].text,
+                 QStringLiteral("Could not read the calibration file!\nPlease select a different file..."));
+        QCOMPARE(platform.messages[0].caption, QStringLiteral("Calibration File Error"));
+        QVERIFY(!platform.messages[0].details.isEmpty());
+        QVERIFY(dialog.table() == bluishTable);
     }
 
     void dropRefusesAnythingElse_data()

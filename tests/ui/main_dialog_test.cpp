@@ -9,6 +9,7 @@
 #include <QtTest>
 #include <sstream>
 
+#include "cal_file.h"
 #include "cli.h"
 #include "csv_export.h"
 #include "export_folder.h"
@@ -271,7 +272,11 @@ private slots:
         QCOMPARE(platform.openRequests.size(), 1);
         const OpenFileRequest& r = platform.openRequests[0];
         QCOMPARE(r.title, QStringLiteral("Select Color Profile File"));
-        QVERIFY(r.filter.startsWith(QStringLiteral("Profile File (*.icc,*icm)")));
+        // Profiles first, as before; calibration files second.
+        const QStringList filters = r.filter.split(QStringLiteral(";;"));
+        QCOMPARE(filters.size(), 2);
+        QVERIFY(filters[0].startsWith(QStringLiteral("Profile File (*.icc,*icm)")));
+        QVERIFY(filters[1].startsWith(QStringLiteral("Calibration File (*.cal)")));
         QCOMPARE(r.initialFolder, platform.profiles);
         QVERIFY(r.fileMustExist);
         QVERIFY(platform.messages.isEmpty());
@@ -521,7 +526,8 @@ private slots:
         QTest::mouseClick(control(dialog, Control::Export), Qt::LeftButton);
         const SaveFileRequest& r = platform.saveRequests[1];
         QCOMPARE(r.title, QStringLiteral("Select file for exporting VCGT values"));
-        QCOMPARE(r.filters, (QStringList{"CSV File (*.csv)", "CSV File, UTF-8 (*.csv)"}));
+        QCOMPARE(r.filters, (QStringList{"CSV File (*.csv)", "CSV File, UTF-8 (*.csv)", "Calibration File (*.cal)"}));
+        QCOMPARE(r.extensions, (QStringList{"csv", "csv", "cal"}));
         QCOMPARE(r.initialFolder, q(out.path()));
         QCOMPARE(r.initialName, QStringLiteral("VCGT_values_Bluish"));
         QCOMPARE(r.defaultExtension, QStringLiteral("csv"));
@@ -538,13 +544,21 @@ private slots:
         for (std::size_t i = 0; i < utf8.size(); ++i)
             QCOMPARE(utf8[i], utf16[2 * i]);
 
-        QCOMPARE(platform.messages.size(), 3);
+        // The third: an Argyll calibration file of the table, which reads back the same.
+        platform.saveAnswers = {q(out / "Bluish.cal")};
+        platform.saveFilterAnswers = {2};
+        QTest::mouseClick(control(dialog, Control::Export), Qt::LeftButton);
+        VcgtTable back;
+        QVERIFY(loadCalibrationFile(out / "Bluish.cal", back));
+        QVERIFY(back == dialog.table());
+
+        QCOMPARE(platform.messages.size(), 4);
         for (const auto& m : platform.messages) {
             QCOMPARE(m.kind, MessageKind::Information);
             QCOMPARE(m.text, QStringLiteral("The VCGT values have been succesfully exported."));
             QCOMPARE(m.caption, QStringLiteral("VCGT"));
         }
-        QCOMPARE(platform.openedFolders, QStringList({q(out.path()), q(out.path()), q(out.path())}));
+        QCOMPARE(platform.openedFolders, QStringList({q(out.path()), q(out.path()), q(out.path()), q(out.path())}));
     }
 
     void exportCancelIsSilent()

@@ -1,0 +1,213 @@
+#include "cal_file.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <ctime>
+#include <lcms2.h>
+#include <memory>
+#include <vector>
+
+#include "file_access.h"
+
+namespace rampolo {
+
+namespace {
+
+// A calibration of 65,536 rows is about 3 MiB of text; nothing larger is one.
+constexpr std::uint64_t kMaxCalibrationBytes = 8u * 1024 * 1024;
+constexpr const char* kFields[] = {"RGB_I", "RGB_R", "RGB_G", "RGB_B"};
+
+// LittleCMS's IT8 handle with its own context, whose first complaint is kept.
+struct It8 {
+    cmsContext context = nullptr;
+    cmsHANDLE handle = nullptr;
+    std::string firstError;
+
+    It8()
+    {
+        context = cmsCreateContext(nullptr, this);
+        if (context)
+            cmsSetLogErrorHandlerTHR(context, &It8::keepError);
+    }
+    ~It8()
+    {
+        if (handle)
+            cmsIT8Free(handle);
+        if (context)
+            cmsDeleteContext(context);
+    }
+    It8(const It8&) = delete;
+    It8& operator=(const It8&) = delete;
+
+    static void keepError(cmsContext context, cmsUInt32Number, const char* text)
+    {
+        auto* self = static_cast<It8*>(cmsGetContextUserData(context));
+        if (self && self->firstError.empty() && text)
+            self->firstError = text;
+    }
+};
+
+LoadResult refused(std::string reason) { return {LoadOutcome::CalibrationFailed, std::move(reason)}; }
+
+// A cell as a number; false when it is none (also NaN and infinities).
+bool number(const char* text, double& value)
+{
+    if (!text)
+        return false;
+    const char* end = text + std::char_traits<char>::length(text);
+    const auto r = std::from_chars(text, end, value);
+    return r.ec == std::errc() && r.ptr == end && std::isfinite(value);
+}
+
+} // namespace
+
+bool isCalibrationFileName(std::string_view path)
+{
+    if (path.size() < 4)
+        return false;
+    std::string tail(path.substr(path.size() - 4));
+    std::transform(tail.begin(), tail.end(), tail.begin(), [](unsigned char c) { return std::tolower(c); });
+    return tail == ".cal";
+}
+
+LoadResult loadCalibrationFromMemory(std::span<const std::uint8_t> bytes, VcgtTable& table, LoadDetails* details)
+{
+    if (bytes.empty())
+        return refused("the file is empty");
+    if (bytes.size() > kMaxCalibrationBytes)
+        return refused("larger than 8 MiB, more than any calibration");
+    It8 it8;
+    if (!it8.context)
+        return refused(systemErrorText(ENOMEM));
+    it8.handle = cmsIT8LoadFromMem(it8.context, bytes.data(), static_cast<cmsUInt32Number>(bytes.size()));
+    if (!it8.handle)
+        return refused(it8.firstError.empty() ? "not a CGATS file" : "not a CGATS file: " + it8.firstError);
+    const char* sheet = cmsIT8GetSheetType(it8.handle);
+    if (!sheet || std::string_view(sheet).substr(0, 3) != "CAL")
+        return refused(std::string("not a calibration file (its sheet type is ") + (sheet ? sheet : "missing") + ")");
+    int column[4];
+    for (int f = 0; f < 4; ++f) {
+        column[f] = cmsIT8FindDataFormat(it8.handle, kFields[f]);
+        if (column[f] < 0)
+            return refused(std::string("it has no ") + kFields[f] + " field");
+    }
+    const double declared = cmsIT8GetPropertyDbl(it8.handle, "NUMBER_OF_SETS");
+    if (!(declared >= 2))
+        return refused("it has fewer than 2 rows");
+    const int rows = static_cast<int>(std::min(declared, 1e7));
+
+    std::vector<double> at(static_cast<std::size_t>(rows));
+    std::array<std::vector<double>, kChannelCount> curves;
+    for (auto& c : curves)
+        c.resize(static_cast<std::size_t>(rows));
+    for (int r = 0; r < rows; ++r) {
+        for (int f = 0; f < 4; ++f) {
+            double v = 0;
+            if (!number(cmsIT8GetDataRowCol(it8.handle, r, column[f]), v))
+                return refused("row " + std::to_string(r + 1) + " has no number for " + kFields[f]);
+            if (v < 0.0 || v > 1.0)
+                return refused("row " + std::to_string(r + 1) + ": " + kFields[f] + " is outside 0 to 1");
+            (f == 0 ? at : curves[f - 1])[static_cast<std::size_t>(r)] = v;
+        }
+        if (r > 0 && !(at[r] > at[r - 1]))
+            return refused("RGB_I does not rise at row " + std::to_string(r + 1));
+    }
+    constexpr double kEnds = 1e-6;
+    if (at.front() > kEnds || at.back() < 1.0 - kEnds)
+        return refused("RGB_I runs from " + std::to_string(at.front()) + " to " + std::to_string(at.back()) +
+                       ", not from 0 to 1");
+
+    VcgtTable::Values values{};
+    for (const Channel c : kChannels) {
+        std::size_t k = 0;
+        for (int i = 0; i < VcgtTable::kEntries; ++i) {
+            const double x = i / 255.0;
+            while (k + 2 < at.size() && at[k + 1] < x)
+                ++k;
+            const double t = std::clamp((x - at[k]) / (at[k + 1] - at[k]), 0.0, 1.0);
+            const double v = curves[c][k] + (curves[c][k + 1] - curves[c][k]) * t;
+            values[static_cast<std::size_t>(VcgtTable::kEntries * c + i)] =
+                static_cast<std::uint16_t>(std::lround(std::clamp(v, 0.0, 1.0) * 65535.0));
+        }
+    }
+    if (details) {
+        details->form = VcgtForm{};
+        details->form.type = VcgtForm::Type::CalFile;
+        details->form.channels = kChannelCount;
+        details->form.entries = rows;
+        details->form.converted = true;
+        const char* descriptor = cmsIT8GetProperty(it8.handle, "DESCRIPTOR");
+        details->description = descriptor ? descriptor : "";
+    }
+    table = VcgtTable::fromValues(values);
+    return {LoadOutcome::Loaded, {}};
+}
+
+LoadResult loadCalibrationFile(const std::filesystem::path& path, VcgtTable& table, LoadDetails* details)
+{
+    std::string reason;
+    const std::unique_ptr<ReadOnlyFile> file = ReadOnlyFile::open(path, reason);
+    if (!file)
+        return refused(reason);
+    if (file->size() > kMaxCalibrationBytes)
+        return refused("larger than 8 MiB, more than any calibration");
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(file->size()));
+    if (!bytes.empty() && !file->readAt(bytes.data(), bytes.size(), 0))
+        return refused("the file could not be read to its end");
+    return loadCalibrationFromMemory(bytes, table, details);
+}
+
+LoadResult loadAny(const std::filesystem::path& path, VcgtTable& table, LoadDetails* details)
+{
+    if (isCalibrationFileName(path.string()))
+        return loadCalibrationFile(path, table, details);
+    return load(path, table, details);
+}
+
+std::string calibrationText(const VcgtTable& table, std::string_view description)
+{
+    It8 it8;
+    it8.handle = cmsIT8Alloc(it8.context);
+    if (!it8.handle)
+        return {};
+    cmsHANDLE h = it8.handle;
+    cmsIT8SetSheetType(h, "CAL");
+    const std::string descriptor(description);
+    cmsIT8SetPropertyStr(h, "DESCRIPTOR", descriptor.c_str());
+    cmsIT8SetPropertyStr(h, "ORIGINATOR", "Rampolo");
+    char created[64];
+    const std::time_t now = std::time(nullptr);
+    std::strftime(created, sizeof created, "%a %b %d %H:%M:%S %Y", std::localtime(&now));
+    cmsIT8SetPropertyStr(h, "CREATED", created);
+    cmsIT8SetPropertyStr(h, "DEVICE_CLASS", "DISPLAY");
+    cmsIT8SetPropertyStr(h, "COLOR_REP", "RGB");
+    cmsIT8SetPropertyDbl(h, "NUMBER_OF_FIELDS", 4);
+    cmsIT8SetPropertyDbl(h, "NUMBER_OF_SETS", VcgtTable::kEntries);
+    for (int f = 0; f < 4; ++f)
+        cmsIT8SetDataFormat(h, f, kFields[f]);
+    // Seven significant digits keep every 16-bit value exact.
+    cmsIT8DefineDblFormat(h, "%.7g");
+    for (int i = 0; i < VcgtTable::kEntries; ++i) {
+        cmsIT8SetDataRowColDbl(h, i, 0, i / 255.0);
+        for (const Channel c : kChannels)
+            cmsIT8SetDataRowColDbl(h, i, 1 + c, table.value(c, i) / 65535.0);
+    }
+    cmsUInt32Number size = 0;
+    if (!cmsIT8SaveToMem(h, nullptr, &size) || size == 0)
+        return {};
+    std::string text(size, '\0');
+    if (!cmsIT8SaveToMem(h, text.data(), &size))
+        return {};
+    text.resize(std::strlen(text.c_str()));
+    return text;
+}
+
+WriteResult writeCalibrationFile(const std::filesystem::path& path, const VcgtTable& table,
+                                 std::string_view description, const FileOps& ops)
+{
+    return writeFileDurably(path, calibrationText(table, description), ops);
+}
+
+} // namespace rampolo
