@@ -44,8 +44,13 @@ struct It8 {
     static void keepError(cmsContext context, cmsUInt32Number, const char* text)
     {
         auto* self = static_cast<It8*>(cmsGetContextUserData(context));
-        if (self && self->firstError.empty() && text)
-            self->firstError = text;
+        if (self && self->firstError.empty() && text) {
+            // Messages about text read from memory start with its empty file name.
+            std::string_view words(text);
+            while (!words.empty() && (words.front() == ':' || words.front() == ' '))
+                words.remove_prefix(1);
+            self->firstError = words;
+        }
     }
 };
 

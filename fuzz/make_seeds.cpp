@@ -3,15 +3,17 @@
 #include <filesystem>
 #include <string>
 
+#include "cal_file.h"
 #include "icc_builder.h"
 
 using namespace rampolo::testing;
 
 int main(int argc, char** argv)
 {
-    if (argc != 3)
+    if (argc != 4)
         return 2;
-    const std::filesystem::path profiles = argv[1], elements = argv[2];
+    const std::filesystem::path profiles = argv[1], elements = argv[2], calibrations = argv[3];
+    std::filesystem::create_directories(calibrations);
     std::filesystem::create_directories(profiles);
     std::filesystem::create_directories(elements);
     std::vector<std::uint32_t> small;
@@ -26,6 +28,11 @@ int main(int argc, char** argv)
         {"one_channel", vcgtTable(1, 256, 2, mono)},
         {"formula", vcgtFormula({2.2, 0, 1, 1.8, 0.1, 0.9, 1, 0, 1})},
     };
+    // .cal files of two tables, as rampolo writes them.
+    for (const auto& [name, element] : {forms[0], forms[4]}) {
+        const std::string text = rampolo::calibrationText(tableOf(element.size() == 18 + 1536 ? element : linearVcgt()), name);
+        writeFile(calibrations / (name + ".cal"), Bytes(text.begin(), text.end()));
+    }
     for (const auto& [name, element] : forms) {
         writeFile(profiles / (name + ".icc"), profileWithVcgt(element));
         Bytes withSize{0};

@@ -107,3 +107,44 @@ TEST(VideoCardCliWithoutCard, SaysWhyInOneLine)
 }
 
 } // namespace
+
+namespace {
+
+// diff: any two calibrations, each a profile, a .cal file or an output.
+TEST_F(VideoCardCli, DiffNamesHowFarApartTwoCalibrationsAre)
+{
+    auto profile = [&](const char* name, int offset) {
+        writeFile(dir / name, profileWithVcgt(standardVcgt([offset](int, int i) {
+                      return static_cast<std::uint32_t>(std::min(i * 257 + (i > 0 && i < 255 ? offset : 0), 65535));
+                  })));
+        return (dir / name).string();
+    };
+    const std::string linear = profile("linear.icc", 0), near = profile("near.icc", 200),
+                      far = profile("far.icc", 3000);
+    const std::string cal = (dir / "linear.cal").string();
+    ASSERT_EQ(cli({"export", "--format", "cal", linear, cal}).status, 0);
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        std::string firstLine;
+    } cases[] = {
+        {{"diff", linear, cal}, 0, linear + " and " + cal + ": identical, 256 entries"},
+        {{"diff", linear, near}, 0, linear + " and " + near + ": within 1/255, 256 entries"},
+        {{"diff", linear, far}, 1, linear + " and " + far + ": differs (largest difference 4.6 %), 256 entries"},
+        // The output's ramp is 1024 entries long: compared at that size.
+        {{"diff", cal, "--output", "OUT1024"}, 0, cal + " and output OUT1024: identical, 1024 entries"},
+        {{"diff", "--output", "OUT4096", "--output", "OUT2"}, 0, "output OUT4096 and output OUT2: identical, 256 entries"},
+    };
+    for (const auto& c : cases) {
+        const CardRun r = cli(c.args);
+        EXPECT_EQ(r.status, c.status) << r.out << r.err;
+        EXPECT_EQ(r.out.substr(0, r.out.find('\n')), c.firstLine);
+    }
+    const CardRun json = cli({"diff", "--json", linear, far});
+    EXPECT_NE(json.out.find("\"verdict\": \"differs\""), std::string::npos);
+    EXPECT_NE(json.out.find("\"red\": {\"largest\": 3000, \"index\": 1,"), std::string::npos) << json.out;
+    EXPECT_EQ(cli({"diff", linear}).status, 2);
+    EXPECT_EQ(cli({"diff", linear, (dir / "absent.cal").string()}).status, 1);
+}
+
+} // namespace

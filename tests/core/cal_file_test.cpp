@@ -1,0 +1,140 @@
+#include <cmath>
+#include <gtest/gtest.h>
+#include <string>
+
+#include "cal_file.h"
+#include "icc_builder.h"
+#include "load_printing.h"
+
+using namespace rampolo;
+using namespace rampolo::testing;
+
+namespace {
+
+std::span<const std::uint8_t> bytesOf(const std::string& s)
+{
+    return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
+}
+
+// A .cal file as Argyll writes one, with the rows given.
+std::string cal(const std::string& rows, int sets, const std::string& fields = "RGB_I RGB_R RGB_G RGB_B",
+                const std::string& sheet = "CAL")
+{
+    return sheet +
+           "\n\nDESCRIPTOR \"Test curves\"\nORIGINATOR \"Argyll synthcal\"\nDEVICE_CLASS \"DISPLAY\"\n"
+           "COLOR_REP \"RGB\"\n\nNUMBER_OF_FIELDS 4\nBEGIN_DATA_FORMAT\n" +
+           fields + "\nEND_DATA_FORMAT\n\nNUMBER_OF_SETS " + std::to_string(sets) + "\nBEGIN_DATA\n" + rows +
+           "END_DATA\n";
+}
+
+TEST(CalibrationFile, WrittenFileReadsBackTheSameTable)
+{
+    const VcgtTable table = tableOf(standardVcgt([](int c, int i) { return static_cast<std::uint32_t>(i * 211 + c * 7); }));
+    const std::string text = calibrationText(table, "Display 1");
+    for (const char* keyword : {"CAL\n", "DESCRIPTOR\t\"Display 1\"", "ORIGINATOR\t\"Rampolo\"", "CREATED\t\"",
+                                "DEVICE_CLASS\t\"DISPLAY\"", "COLOR_REP\t\"RGB\"", "NUMBER_OF_SETS\t256"})
+        EXPECT_NE(text.find(keyword), std::string::npos) << keyword;
+    VcgtTable back;
+    LoadDetails details;
+    ASSERT_EQ(loadCalibrationFromMemory(bytesOf(text), back, &details), LoadOutcome::Loaded);
+    EXPECT_TRUE(back == table);
+    EXPECT_EQ(details.form.type, VcgtForm::Type::CalFile);
+    EXPECT_EQ(details.form.entries, 256);
+    EXPECT_EQ(details.description, "Display 1");
+}
+
+// RGB_I need not be evenly spaced: each entry is interpolated in its segment.
+TEST(CalibrationFile, InterpolatesOnRgbI)
+{
+    VcgtTable t;
+    ASSERT_EQ(loadCalibrationFromMemory(bytesOf(cal("0 0 0 0\n0.5 0.25 0.5 1\n1 1 1 1\n", 3)), t),
+              LoadOutcome::Loaded);
+    for (const int i : {0, 64, 127, 128, 200, 255}) {
+        const double x = i / 255.0;
+        const double red = x <= 0.5 ? x / 2 : 0.25 + (x - 0.5) * 1.5;
+        const double blue = x <= 0.5 ? x * 2 : 1.0;
+        EXPECT_EQ(t.value(Red, i), std::lround(red * 65535)) << i;
+        EXPECT_EQ(t.value(Green, i), std::lround(x * 65535)) << i;
+        EXPECT_EQ(t.value(Blue, i), std::lround(blue * 65535)) << i;
+    }
+    ASSERT_EQ(loadCalibrationFromMemory(bytesOf(cal("0 0 0 0\n1 1 1 1\n", 2)), t), LoadOutcome::Loaded);
+    EXPECT_TRUE(t == tableOf(linearVcgt()));
+}
+
+struct BrokenCal {
+    const char* name;
+    std::string text;
+    const char* reason; // what the reason starts with
+};
+
+void PrintTo(const BrokenCal& c, std::ostream* os) { *os << c.name; }
+
+class BrokenCalibration : public ::testing::TestWithParam<BrokenCal> {};
+
+TEST_P(BrokenCalibration, IsRefusedWithItsReasonAndKeepsTheTable)
+{
+    const VcgtTable before = tableOf(linearVcgt());
+    VcgtTable t = before;
+    const LoadResult r = loadCalibrationFromMemory(bytesOf(GetParam().text), t);
+    EXPECT_EQ(r, LoadOutcome::CalibrationFailed);
+    EXPECT_EQ(r.reason.rfind(GetParam().reason, 0), 0u) << r.reason;
+    EXPECT_TRUE(t == before);
+}
+
+const std::string kTwoRows = "0 0 0 0\n1 1 1 1\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, BrokenCalibration,
+    ::testing::Values(
+        BrokenCal{"Empty", "", "the file is empty"},
+        BrokenCal{"NotText", std::string("\x00\x01\x02\xff", 4), "not a CGATS file"},
+        BrokenCal{"OtherSheet", cal(kTwoRows, 2, "RGB_I RGB_R RGB_G RGB_B", "CTI3"),
+                  "not a calibration file (its sheet type is CTI3)"},
+        BrokenCal{"NoRgbI", cal("0 0 0 0\n1 1 1 1\n", 2, "RGB_X RGB_R RGB_G RGB_B"), "it has no RGB_I field"},
+        BrokenCal{"OneRow", cal("0 0 0 0\n", 1), "it has fewer than 2 rows"},
+        BrokenCal{"ValueAboveOne", cal("0 0 0 0\n1 1 1.5 1\n", 2), "row 2: RGB_G is outside 0 to 1"},
+        BrokenCal{"NegativeValue", cal("0 0 -0.1 0\n1 1 1 1\n", 2), "row 1: RGB_G is outside 0 to 1"},
+        BrokenCal{"NotRising", cal("0 0 0 0\n0.5 0 0 0\n0.5 1 1 1\n1 1 1 1\n", 4), "RGB_I does not rise at row 3"},
+        BrokenCal{"NotFromZero", cal("0.1 0 0 0\n1 1 1 1\n", 2),
+                  "RGB_I runs from 0.100000 to 1.000000, not from 0 to 1"},
+        BrokenCal{"NotANumber", cal("0 0 0 0\n1 nan 1 1\n", 2), "row 2 has no number for RGB_R"},
+        BrokenCal{"Infinity", cal("0 0 0 0\n1 1 inf 1\n", 2), "row 2 has no number for RGB_G"},
+        BrokenCal{"FewerRowsThanDeclared", cal(kTwoRows, 5),
+                  "not a CGATS file: Line 18, Count mismatch. NUMBER_OF_SETS was 5, found 2"},
+        BrokenCal{"HugeNumberOfSets", cal(kTwoRows, 2000000000),
+                  "not a CGATS file: Line 15, AllocateDataSet: too much data"},
+        BrokenCal{"NoBeginData",
+                  "CAL\n\nNUMBER_OF_FIELDS 4\nBEGIN_DATA_FORMAT\nRGB_I RGB_R RGB_G RGB_B\nEND_DATA_FORMAT\n"
+                  "NUMBER_OF_SETS 2\n0 0 0 0\n1 1 1 1\n",
+                  "not a CGATS file: Line 8, expected keyword or identifier"},
+        BrokenCal{"MillionColumns",
+                  [] {
+                      std::string fields = "RGB_I RGB_R RGB_G RGB_B";
+                      for (int k = 0; k < 1000000; ++k)
+                          fields += " X" + std::to_string(k);
+                      return cal(kTwoRows, 2, fields);
+                  }(),
+                  "not a CGATS file: Line 10, More than NUMBER_OF_FIELDS fields."}),
+    [](const auto& tc) { return std::string(tc.param.name); });
+
+TEST(CalibrationFile, FromAFileAndItsLimits)
+{
+    TempDir dir;
+    const std::string text = cal(kTwoRows, 2);
+    writeFile(dir / "linear.cal", Bytes(text.begin(), text.end()));
+    VcgtTable t;
+    ASSERT_EQ(loadAny(dir / "linear.cal", t), LoadOutcome::Loaded);
+    EXPECT_TRUE(t == tableOf(linearVcgt()));
+    const LoadResult missing = loadAny(dir / "missing.CAL", t);
+    EXPECT_EQ(missing, LoadOutcome::CalibrationFailed);
+    EXPECT_EQ(missing.reason, "No such file or directory");
+    // A 2 GiB sparse file is refused by its size, never read.
+    const auto sparse = dir / "huge.cal";
+    writeFile(sparse, Bytes(text.begin(), text.end()));
+    std::filesystem::resize_file(sparse, std::uintmax_t{2} << 30);
+    const LoadResult huge = loadAny(sparse, t);
+    EXPECT_EQ(huge, LoadOutcome::CalibrationFailed);
+    EXPECT_EQ(huge.reason, "larger than 8 MiB, more than any calibration");
+}
+
+} // namespace
