@@ -2,7 +2,10 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QFileInfo>
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -10,9 +13,12 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "cal_file.h"
 #include "channel_colours.h"
+#include "comparison.h"
 #include "messages.h"
 #include "platform.h"
+#include "video_card.h"
 #include "ui_texts.h"
 
 namespace rampolo {
@@ -46,6 +52,8 @@ void CurvePlot::setOverlay(const QString& label, const std::optional<VcgtTable>&
 {
     overlay_ = table;
     overlayLabel_ = label;
+    if (kind_ == Kind::Difference)
+        yRange_ = valueRange();
     update();
 }
 
@@ -53,6 +61,14 @@ AxisRange CurvePlot::valueRange() const
 {
     if (kind_ == Kind::Values)
         return {0, 65535, 8192};
+    if (kind_ == Kind::Difference) {
+        int largest = 16;
+        if (overlay_)
+            for (const Channel c : kChannels)
+                for (int i = 0; i < VcgtTable::kEntries; ++i)
+                    largest = std::max(largest, std::abs(int{overlay_->value(c, i)} - int{table_.value(c, i)}));
+        return AxisRange::around(-largest, largest);
+    }
     // The gammas' own range: entries without a gamma are left out.
     double lo = 0, hi = 0;
     bool any = false;
@@ -95,9 +111,10 @@ void CurvePlot::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.fillRect(rect(), Qt::white);
     p.setRenderHint(QPainter::Antialiasing);
-    if (!loaded_) {
+    if (!loaded_ || (kind_ == Kind::Difference && !overlay_)) {
         p.setPen(kPlotMutedText);
-        p.drawText(rect(), Qt::AlignCenter, QString::fromLatin1(texts::kNoProfilePlot));
+        p.drawText(rect(), Qt::AlignCenter,
+                   QString::fromLatin1(loaded_ ? texts::kNoComparisonPlot : texts::kNoProfilePlot));
         return;
     }
     const PlotMapping m = mapping();
@@ -127,8 +144,9 @@ void CurvePlot::paintGrid(QPainter& p, const PlotMapping& m) const
     for (double y = yRange_.min; y <= m.yMax + 1e-9; y += yRange_.step)
         p.drawText(QRectF(0, m.yToPixel(y) - fm.height() / 2.0, kLeft - 6, fm.height()),
                    Qt::AlignRight | Qt::AlignVCenter,
-                   kind_ == Kind::Values ? QString::number(static_cast<int>(std::min(y, 65535.0)))
-                                         : QString::number(y, 'f', yRange_.step < 0.1 ? 2 : 1));
+                   kind_ == Kind::Values       ? QString::number(static_cast<int>(std::min(y, 65535.0)))
+                   : kind_ == Kind::Difference ? QString::number(std::lround(y))
+                                               : QString::number(y, 'f', yRange_.step < 0.1 ? 2 : 1));
     if (kind_ == Kind::Values)
         p.drawText(QRectF(0, m.yToPixel(65535) - fm.height() / 2.0, kLeft - 6, fm.height()),
                    Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("65535"));
@@ -146,9 +164,24 @@ void CurvePlot::paintCurves(QPainter& p, const PlotMapping& m) const
 {
     p.save();
     p.setClipRect(m.area.adjusted(-2, -2, 2, 2));
-    paintTable(p, m, table_, Qt::SolidLine);
-    if (overlay_)
-        paintTable(p, m, *overlay_, Qt::DashLine);
+    if (kind_ == Kind::Difference) {
+        // The zero line, then each channel's difference.
+        p.setPen(QPen(QColor(150, 150, 150), 1, Qt::DashLine));
+        p.drawLine(m.toPixel(0, 0), m.toPixel(255, 0));
+        for (const Channel c : kChannels) {
+            QPen pen(kPlotColours[c], 2);
+            pen.setCosmetic(true);
+            p.setPen(pen);
+            QPolygonF run;
+            for (int i = 0; i < VcgtTable::kEntries; ++i)
+                run << m.toPixel(i, int{overlay_->value(c, i)} - int{table_.value(c, i)});
+            p.drawPolyline(run);
+        }
+    } else {
+        paintTable(p, m, table_, Qt::SolidLine);
+        if (overlay_)
+            paintTable(p, m, *overlay_, Qt::DashLine);
+    }
     p.restore();
 }
 
@@ -179,11 +212,12 @@ void CurvePlot::paintLegend(QPainter& p, const PlotMapping& m) const
 {
     const QFontMetrics fm(font());
     const int lineHeight = fm.height();
-    const QString dashed = overlay_ ? QString::fromLatin1(texts::kOverlayLegend).arg(overlayLabel_) : QString();
+    const bool dashedLine = overlay_ && kind_ != Kind::Difference;
+    const QString dashed = dashedLine ? QString::fromLatin1(texts::kOverlayLegend).arg(overlayLabel_) : QString();
     const int textWidth = std::max(fm.horizontalAdvance(QLatin1String(kChannelTitles[Green])),
-                                   overlay_ ? fm.horizontalAdvance(dashed) : 0);
+                                   dashedLine ? fm.horizontalAdvance(dashed) : 0);
     QRectF legend(m.area.left() + 8, m.area.top() + 8, textWidth + 36,
-                  lineHeight * (kChannelCount + (overlay_ ? 1 : 0)) + 8);
+                  lineHeight * (kChannelCount + (dashedLine ? 1 : 0)) + 8);
     p.setPen(QColor(200, 200, 200));
     p.setBrush(QColor(255, 255, 255, 230));
     p.drawRect(legend);
@@ -194,7 +228,7 @@ void CurvePlot::paintLegend(QPainter& p, const PlotMapping& m) const
         p.setPen(kPlotText);
         p.drawText(QPointF(legend.left() + 30, y + fm.ascent() / 2.0 - 1), QLatin1String(kChannelTitles[c]));
     }
-    if (overlay_) {
+    if (overlay_ && kind_ != Kind::Difference) {
         const double y = legend.top() + 4 + lineHeight * (kChannelCount + 0.5);
         p.setPen(QPen(kPlotText, 2, Qt::DashLine));
         p.drawLine(QPointF(legend.left() + 6, y), QPointF(legend.left() + 24, y));
@@ -239,7 +273,7 @@ void CurvePlot::leaveEvent(QEvent*)
 }
 
 CurvesWindow::CurvesWindow(const VcgtTable& table, Platform& platform, QWidget* parent)
-    : QWidget(parent, Qt::Window), platform_(platform)
+    : QWidget(parent, Qt::Window), platform_(platform), table_(table)
 {
     setObjectName(QStringLiteral("curvesWindow"));
     setWindowTitle(QString::fromLatin1(texts::kCurvesWindowTitle));
@@ -248,11 +282,28 @@ CurvesWindow::CurvesWindow(const VcgtTable& table, Platform& platform, QWidget* 
     gammas_ = new CurvePlot(CurvePlot::Kind::Gammas, table, tabs_);
     tabs_->addTab(values_, QString::fromLatin1(texts::kCurvesTab));
     tabs_->addTab(gammas_, QString::fromLatin1(texts::kGammaTab));
+    auto* differencePage = new QWidget(tabs_);
+    figures_ = new QLabel(differencePage);
+    figures_->setObjectName(QStringLiteral("comparisonFigures"));
+    figures_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    difference_ = new CurvePlot(CurvePlot::Kind::Difference, table, differencePage);
+    auto* differenceLayout = new QVBoxLayout(differencePage);
+    differenceLayout->addWidget(figures_);
+    differenceLayout->addWidget(difference_, 1);
+    tabs_->addTab(differencePage, QString::fromLatin1(texts::kDifferenceTab));
+    compare_ = new QPushButton(QString::fromLatin1(texts::kCompareWithButton), this);
+    compare_->setObjectName(QStringLiteral("compareWith"));
+    compare_->setEnabled(false);
+    auto* menu = new QMenu(compare_);
+    menu->setObjectName(QStringLiteral("compareWithMenu"));
+    compare_->setMenu(menu);
+    connect(menu, &QMenu::aboutToShow, this, &CurvesWindow::fillCompareMenu);
     save_ = new QPushButton(QString::fromLatin1(texts::kSaveImageButton), this);
     save_->setObjectName(QStringLiteral("saveImage"));
     save_->setEnabled(false);
     connect(save_, &QPushButton::clicked, this, &CurvesWindow::saveImage);
     auto* buttons = new QHBoxLayout;
+    buttons->addWidget(compare_);
     buttons->addStretch();
     buttons->addWidget(save_);
     auto* layout = new QVBoxLayout(this);
@@ -263,8 +314,105 @@ CurvesWindow::CurvesWindow(const VcgtTable& table, Platform& platform, QWidget* 
 
 void CurvesWindow::setOverlay(const QString& label, const std::optional<VcgtTable>& table)
 {
+    comparison_ = table;
+    comparisonLabel_ = label;
     values_->setOverlay(label, table);
     gammas_->setOverlay(label, table);
+    difference_->setOverlay(label, table);
+    updateFigures();
+}
+
+QString CurvesWindow::comparisonText() const { return figures_->text(); }
+
+void CurvesWindow::updateFigures()
+{
+    if (!comparison_) {
+        figures_->setText(QString());
+        return;
+    }
+    VideoRamp shown = rampFromTable(table_, VcgtTable::kEntries);
+    const Comparison c = compare(shown, rampFromTable(*comparison_, VcgtTable::kEntries));
+    const char* word = c.verdict == Verdict::Identical ? "identical"
+                       : c.verdict == Verdict::Loaded  ? "within 1/255"
+                                                       : "differs";
+    QString text = QString::fromLatin1(texts::kComparisonHeading).arg(comparisonLabel_, QLatin1String(word));
+    for (const Channel ch : kChannels)
+        text += QStringLiteral("\n%1: largest %2 at %3, RMS %4")
+                    .arg(QLatin1String(kChannelTitles[ch]))
+                    .arg(c.channels[ch].largest)
+                    .arg(c.channels[ch].largestIndex)
+                    .arg(c.channels[ch].rms, 0, 'f', 1);
+    figures_->setText(text);
+}
+
+void CurvesWindow::fillCompareMenu()
+{
+    QMenu* menu = compare_->menu();
+    menu->clear();
+    menu->addAction(QString::fromLatin1(texts::kCompareWithFile), this, &CurvesWindow::compareWithFile);
+    QString reason;
+    std::unique_ptr<display::VideoCard> card = platform_.openVideoCard(reason);
+    std::vector<display::Output> outputs;
+    std::string why;
+    if (!card || !card->outputs(outputs, why)) {
+        QAction* none = menu->addAction(reason.isEmpty() ? QString::fromStdString(why) : reason);
+        none->setEnabled(false);
+        return;
+    }
+    for (const display::Output& o : outputs) {
+        const QString name = QString::fromStdString(o.name);
+        menu->addAction(QString::fromLatin1(texts::kCompareWithOutput).arg(name), this,
+                        [this, name] { compareWithOutput(name); });
+    }
+    if (comparison_) {
+        menu->addSeparator();
+        menu->addAction(QString::fromLatin1(texts::kCompareNone), this, [this] { setOverlay({}, std::nullopt); });
+    }
+}
+
+void CurvesWindow::compareWithFile()
+{
+    OpenFileRequest request;
+    request.title = QString::fromLatin1(texts::kCompareWithTitle);
+    request.filter = QString::fromLatin1(texts::kProfileFilter) + QStringLiteral(";;") +
+                     QString::fromLatin1(texts::kCalibrationOpenFilter);
+    request.initialFolder = platform_.profileFolder();
+    const std::optional<QString> chosen = platform_.openFile(this, request);
+    if (!chosen)
+        return;
+    VcgtTable table;
+    const LoadResult result = loadAny(QFile::encodeName(*chosen).toStdString(), table);
+    if (!result) {
+        const std::string_view text = loadFailureText(result.outcome);
+        platform_.message(this, MessageKind::Error,
+                          QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())),
+                          QString::fromLatin1(texts::kCompareCaption), QString::fromStdString(result.reason));
+        return;
+    }
+    setOverlay(QFileInfo(*chosen).completeBaseName(), table);
+    tabs_->setCurrentIndex(2);
+}
+
+void CurvesWindow::compareWithOutput(const QString& output)
+{
+    QString reason;
+    std::unique_ptr<display::VideoCard> card = platform_.openVideoCard(reason);
+    std::vector<display::Output> outputs;
+    std::string why;
+    VideoRamp ramp;
+    bool read = false;
+    if (card && card->outputs(outputs, why))
+        for (const display::Output& o : outputs)
+            if (QString::fromStdString(o.name) == output)
+                read = card->readRamp(o, ramp, why);
+    if (!read) {
+        platform_.message(this, MessageKind::Error,
+                          QString::fromUtf8(kNoVideoCardText.data(), static_cast<qsizetype>(kNoVideoCardText.size())),
+                          QString::fromLatin1(texts::kCompareCaption), reason.isEmpty() ? QString::fromStdString(why) : reason);
+        return;
+    }
+    setOverlay(output, tableFromRamp(ramp));
+    tabs_->setCurrentIndex(2);
 }
 
 void CurvesWindow::showProfile(const QString& title)
@@ -273,7 +421,10 @@ void CurvesWindow::showProfile(const QString& title)
     setProperty("profileTitle", title);
     values_->setLoaded(true);
     gammas_->setLoaded(true);
+    difference_->setLoaded(true);
     save_->setEnabled(true);
+    compare_->setEnabled(true);
+    updateFigures();
 }
 
 void CurvesWindow::saveImage()
@@ -288,7 +439,8 @@ void CurvesWindow::saveImage()
     const std::optional<ChosenFile> chosen = platform_.saveFile(this, request);
     if (!chosen)
         return;
-    auto* plot = static_cast<CurvePlot*>(tabs_->currentWidget());
+    QWidget* page = tabs_->currentWidget();
+    QWidget* plot = page == values_ || page == gammas_ ? page : difference_->parentWidget();
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);

@@ -7,6 +7,7 @@
 #include "plot_mapping.h"
 #include "vcgt_table.h"
 
+class QLabel;
 class QPainter;
 class QPushButton;
 class QTabWidget;
@@ -19,7 +20,8 @@ class Platform;
 class CurvePlot : public QWidget {
     Q_OBJECT
 public:
-    enum class Kind { Values, Gammas };
+    // Difference: the second calibration minus the first, per index, in 16-bit units.
+    enum class Kind { Values, Gammas, Difference };
     CurvePlot(Kind kind, const VcgtTable& table, QWidget* parent = nullptr);
 
     void setLoaded(bool loaded);
@@ -74,9 +76,16 @@ public:
     void showProfile(const QString& title);
     CurvePlot* valuesPlot() const { return values_; }
     CurvePlot* gammaPlot() const { return gammas_; }
+    CurvePlot* differencePlot() const { return difference_; }
+    // The figures above the difference plot.
+    QString comparisonText() const;
 
 public slots:
     void saveImage();
+    // "Compare with...": a profile or .cal file chosen in a file dialog, or
+    // the ramp an output of the video card holds.
+    void compareWithFile();
+    void compareWithOutput(const QString& output);
 
 private:
     Platform& platform_;
@@ -84,7 +93,15 @@ private:
     CurvePlot* values_ = nullptr;
     CurvePlot* gammas_ = nullptr;
     QPushButton* save_ = nullptr;
+    QPushButton* compare_ = nullptr;
+    CurvePlot* difference_ = nullptr;
+    QLabel* figures_ = nullptr;
+    const VcgtTable& table_;
+    std::optional<VcgtTable> comparison_;
+    QString comparisonLabel_;
     const FileOps* fileOps_ = &systemFileOps();
+    void fillCompareMenu();
+    void updateFigures();
 };
 
 } // namespace rampolo

@@ -42,6 +42,16 @@ inline constexpr const char* kGammaTab = "Gamma";
 inline constexpr const char* kSaveImageButton = "Save Image...";
 inline constexpr const char* kNoProfilePlot = "No profile loaded";
 inline constexpr const char* kInputAxis = "Input (index)";
+inline constexpr const char* kDifferenceTab = "Difference";
+inline constexpr const char* kNoComparisonPlot = "Compare with... a second calibration to see the difference";
+inline constexpr const char* kCompareWithButton = "Compare with...";
+inline constexpr const char* kCompareWithFile = "Profile or Calibration File...";
+inline constexpr const char* kCompareWithOutput = "Video Card: %1";
+inline constexpr const char* kCompareNone = "No Comparison";
+inline constexpr const char* kCompareWithTitle = "Select the Calibration to Compare With";
+inline constexpr const char* kCompareCaption = "Compare";
+// %1 the second calibration, %2 identical / within 1/255 / differs.
+inline constexpr const char* kComparisonHeading = "Against %1: %2 (differences in 16-bit units)";
 // The legend of the dashed curves: %1 the output.
 inline constexpr const char* kOverlayLegend = "dashed: %1";
 

@@ -9,6 +9,7 @@
 #include "curves_window.h"
 #include "dialog_helpers.h"
 #include "failing_file_ops.h"
+#include "fake_video_card.h"
 #include "fake_platform.h"
 #include "icc_builder.h"
 #include "main_dialog.h"
@@ -292,6 +293,47 @@ private slots:
         QCOMPARE(platform.messages[0].caption, QStringLiteral("Calibration File Error"));
         QVERIFY(!platform.messages[0].details.isEmpty());
         QVERIFY(dialog.table() == bluishTable);
+    }
+
+    void compareWithAFileOrAnOutput()
+    {
+        FakePlatform platform;
+        FakeVideoCard card;
+        card.addOutput("DP-1", 1024);
+        platform.videoCard = [&card] { return card.open(); };
+        TempDir cal;
+        // A second calibration 300 units above the linear one in green at index 17.
+        VcgtTable::Values values{};
+        for (int c = 0; c < 3; ++c)
+            for (int i = 0; i < 256; ++i)
+                values[256 * c + i] = static_cast<std::uint16_t>(i * 257 + (c == 1 && i == 17 ? 300 : 0));
+        const std::string text = calibrationText(VcgtTable::fromValues(values), "bumped");
+        writeFile(cal / "bumped.cal", Bytes(text.begin(), text.end()));
+        platform.openAnswers = {q(linear), q(cal / "bumped.cal")};
+        MainDialog dialog(platform);
+        QTest::mouseClick(control(dialog, Control::SelectProfile), Qt::LeftButton);
+        QTest::mouseClick(control(dialog, Control::Curves), Qt::LeftButton);
+        CurvesWindow* window = dialog.curvesWindow();
+        window->compareWithFile();
+        QCOMPARE(platform.openRequests.last().filter.split(QStringLiteral(";;")).size(), 2);
+        QCOMPARE(window->comparisonText(),
+                 QStringLiteral("Against bumped: differs (differences in 16-bit units)\n"
+                                "Red: largest 0 at 0, RMS 0.0\nGreen: largest 300 at 17, RMS 18.8\n"
+                                "Blue: largest 0 at 0, RMS 0.0"));
+        CurvePlot* difference = window->differencePlot();
+        difference->resize(640, 480);
+        QVERIFY(difference->mapping().yMax >= 300);
+        QVERIFY(hasColour(difference->grab().toImage(), QColor(20, 200, 90)));
+
+        // The identity of the card's 1024-entry ramp is the linear table: identical.
+        window->compareWithOutput(QStringLiteral("DP-1"));
+        QCOMPARE(window->comparisonText().section(QLatin1Char('\n'), 0, 0),
+                 QStringLiteral("Against DP-1: identical (differences in 16-bit units)"));
+        // An output that is gone: a box, the comparison kept.
+        window->compareWithOutput(QStringLiteral("HDMI-9"));
+        QCOMPARE(platform.messages.size(), 1);
+        QCOMPARE(platform.messages[0].caption, QStringLiteral("Compare"));
+        QVERIFY(window->comparisonText().startsWith(QStringLiteral("Against DP-1")));
     }
 
     void dropRefusesAnythingElse_data()
