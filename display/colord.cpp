@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <systemd/sd-bus.h>
 
+#include "sd_bus_handles.h"
+
 namespace rampolo::display {
 
 namespace {
@@ -15,16 +17,6 @@ struct Bus {
     ~Bus() { sd_bus_flush_close_unref(bus); }
 };
 
-struct Message {
-    sd_bus_message* m = nullptr;
-    ~Message() { sd_bus_message_unref(m); }
-};
-
-struct Error {
-    sd_bus_error e = SD_BUS_ERROR_NULL;
-    ~Error() { sd_bus_error_free(&e); }
-};
-
 } // namespace
 
 std::optional<AssignedProfile> colordProfile(const std::string& outputName)
@@ -34,8 +26,8 @@ std::optional<AssignedProfile> colordProfile(const std::string& outputName)
         return std::nullopt;
     sd_bus_set_method_call_timeout(bus.bus, kTimeoutMicroseconds);
 
-    Error error;
-    Message reply;
+    BusError error;
+    BusMessage reply;
     if (sd_bus_call_method(bus.bus, kService, "/org/freedesktop/ColorManager", "org.freedesktop.ColorManager",
                            "FindDeviceByProperty", &error.e, &reply.m, "ss", "XRANDR_name", outputName.c_str()) < 0)
         return std::nullopt;
@@ -45,22 +37,22 @@ std::optional<AssignedProfile> colordProfile(const std::string& outputName)
     const std::string devicePath = device;
 
     // "*" takes the device's default profile, whatever its qualifiers.
-    Message request;
+    BusMessage request;
     char any[] = "*";
     char* qualifiers[] = {any, nullptr};
     if (sd_bus_message_new_method_call(bus.bus, &request.m, kService, devicePath.c_str(),
                                        "org.freedesktop.ColorManager.Device", "GetProfileForQualifiers") < 0 ||
         sd_bus_message_append_strv(request.m, qualifiers) < 0)
         return std::nullopt;
-    Error error2;
-    Message profileReply;
+    BusError error2;
+    BusMessage profileReply;
     if (sd_bus_call(bus.bus, request.m, kTimeoutMicroseconds, &error2.e, &profileReply.m) < 0)
         return std::nullopt;
     const char* profile = nullptr;
     if (sd_bus_message_read(profileReply.m, "o", &profile) < 0 || !profile)
         return std::nullopt;
 
-    Error error3;
+    BusError error3;
     char* filename = nullptr;
     if (sd_bus_get_property_string(bus.bus, kService, profile, "org.freedesktop.ColorManager.Profile", "Filename",
                                    &error3.e, &filename) < 0 || !filename)

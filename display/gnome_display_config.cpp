@@ -4,6 +4,7 @@
 #include <systemd/sd-bus.h>
 
 #include "colord.h"
+#include "sd_bus_handles.h"
 
 namespace rampolo::display {
 
@@ -12,22 +13,6 @@ namespace {
 constexpr const char* kService = "org.gnome.Mutter.DisplayConfig";
 constexpr const char* kPath = "/org/gnome/Mutter/DisplayConfig";
 constexpr std::uint64_t kTimeoutMicroseconds = 2'000'000;
-
-struct Message {
-    sd_bus_message* m = nullptr;
-    ~Message() { sd_bus_message_unref(m); }
-};
-
-struct Error {
-    sd_bus_error e = SD_BUS_ERROR_NULL;
-    ~Error() { sd_bus_error_free(&e); }
-    std::string text(int r) const
-    {
-        if (e.message)
-            return e.message;
-        return "D-Bus error " + std::to_string(-r);
-    }
-};
 
 class GnomeVideoCard : public VideoCard {
 public:
@@ -47,8 +32,8 @@ public:
     bool outputs(std::vector<Output>& result, std::string& reason) override
     {
         result.clear();
-        Error error;
-        Message reply;
+        BusError error;
+        BusMessage reply;
         const int r = sd_bus_call_method(bus_, kService, kPath, kService, "GetResources", &error.e, &reply.m, "");
         if (r < 0) {
             reason = "GetResources failed: " + error.text(r);
@@ -106,8 +91,8 @@ public:
 private:
     bool readGamma(std::uint32_t crtc, VideoRamp& ramp, std::string& reason)
     {
-        Error error;
-        Message reply;
+        BusError error;
+        BusMessage reply;
         const int r = sd_bus_call_method(bus_, kService, kPath, kService, "GetCrtcGamma", &error.e, &reply.m, "uu",
                                          serial_, crtc);
         if (r < 0) {
@@ -145,8 +130,8 @@ std::unique_ptr<VideoCard> openGnomeVideoCard(std::string& reason)
         return nullptr;
     }
     sd_bus_set_method_call_timeout(bus, kTimeoutMicroseconds);
-    Error error;
-    Message reply;
+    BusError error;
+    BusMessage reply;
     const int r = sd_bus_call_method(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
                                      "NameHasOwner", &error.e, &reply.m, "s", kService);
     int owned = 0;
