@@ -29,8 +29,7 @@ std::string failureLine(std::string_view path, std::string_view text, std::strin
     return std::string(path) + ": " + oneLine(text, reason);
 }
 
-bool loadOrReport(const std::filesystem::path& path, VcgtTable& table, std::string& failure,
-                  LoadDetails* details)
+bool loadOrReport(const std::filesystem::path& path, VcgtTable& table, std::string& failure, LoadDetails* details)
 {
     const LoadResult result = loadAny(path, table, details);
     if (!result)
@@ -38,8 +37,7 @@ bool loadOrReport(const std::filesystem::path& path, VcgtTable& table, std::stri
     return static_cast<bool>(result);
 }
 
-bool loadOrReport(const std::filesystem::path& path, VcgtTable& table, std::ostream& err,
-                  LoadDetails* details)
+bool loadOrReport(const std::filesystem::path& path, VcgtTable& table, std::ostream& err, LoadDetails* details)
 {
     std::string failure;
     if (loadOrReport(path, table, failure, details))
@@ -230,6 +228,5 @@ void printJson(std::string_view path, const VcgtTable& table, std::string_view f
     json += "}}\n";
     out << json;
 }
-
 
 } // namespace rampolo

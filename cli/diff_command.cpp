@@ -108,8 +108,8 @@ int diffCommand(const std::vector<std::string>& args, std::ostream& out, std::os
     } else {
         char percent[64];
         std::snprintf(percent, sizeof percent, " (largest difference %.1f %%)", c.largestPercent);
-        out << a.label << " and " << b.label << ": " << word << (c.verdict > Verdict::Loaded ? percent : "")
-            << ", " << size << " entries\n";
+        out << a.label << " and " << b.label << ": " << word << (c.verdict > Verdict::Loaded ? percent : "") << ", "
+            << size << " entries\n";
         printComparisonFigures(c, out);
     }
     return c.verdict <= Verdict::Loaded ? 0 : 1;

@@ -53,8 +53,8 @@ bool chooseOutputs(VideoCard& card, const std::string& name, std::vector<Output>
             std::string names;
             for (const Output& o : all)
                 names += (names.empty() ? "" : ", ") + o.name;
-            err << "rampolo-cli: no connected output named " << name << " (connected: "
-                << (names.empty() ? "none" : names) << ")\n";
+            err << "rampolo-cli: no connected output named " << name
+                << " (connected: " << (names.empty() ? "none" : names) << ")\n";
         }
         return false;
     }
@@ -142,8 +142,9 @@ int displaysCommand(const std::vector<std::string>& args, std::ostream& out, std
             list += "}";
             continue;
         }
-        out << outputLabel(o) << "  " << o.rampSize << " entries  " << s.verdictText << "  profile: "
-            << (profile ? profileWhere(*profile) + " (" + profile->source + ")" : std::string("none")) << "\n";
+        out << outputLabel(o) << "  " << o.rampSize << " entries  " << s.verdictText
+            << "  profile: " << (profile ? profileWhere(*profile) + " (" + profile->source + ")" : std::string("none"))
+            << "\n";
     }
     if (json)
         out << list << "]\n";
@@ -320,8 +321,8 @@ int showOutputCommand(const std::string& name, bool json, std::ostream& out, std
     return 0;
 }
 
-int exportOutputCommand(const std::string& name, const std::string& target, const FileFormat& format,
-                        std::ostream& out, std::ostream& err)
+int exportOutputCommand(const std::string& name, const std::string& target, const FileFormat& format, std::ostream& out,
+                        std::ostream& err)
 {
     VcgtTable table;
     int entries = 0;

@@ -22,8 +22,8 @@ int resetCommand(const std::vector<std::string>& args, std::ostream& out, std::o
 // show --output NAME [--json] and export --output NAME OUT|- [--encoding E].
 int showOutputCommand(const std::string& name, bool json, std::ostream& out, std::ostream& err);
 struct FileFormat;
-int exportOutputCommand(const std::string& name, const std::string& target, const FileFormat& format,
-                        std::ostream& out, std::ostream& err);
+int exportOutputCommand(const std::string& name, const std::string& target, const FileFormat& format, std::ostream& out,
+                        std::ostream& err);
 
 // The ramp an output holds; false with a line on standard error.
 bool readOutputRamp(const std::string& name, VideoRamp& ramp, std::ostream& err);

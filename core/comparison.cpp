@@ -62,7 +62,7 @@ Comparison compare(const VideoRamp& expected, const VideoRamp& actual)
     }
     if (expected.size() != actual.size()) {
         result.reason = "the calibrations have " + std::to_string(expected.size()) + " and " +
-                         std::to_string(actual.size()) + " entries";
+                        std::to_string(actual.size()) + " entries";
         return result;
     }
     int largest = 0;

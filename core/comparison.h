@@ -26,8 +26,8 @@ enum class Verdict {
     CannotVerify, // no comparison was possible (reason)
 };
 
-inline constexpr int kIdenticalUnits = 2;   // 2/65535
-inline constexpr int kLoadedUnits = 257;    // 1/255 of 65535
+inline constexpr int kIdenticalUnits = 2; // 2/65535
+inline constexpr int kLoadedUnits = 257;  // 1/255 of 65535
 inline constexpr double kNightLightMostScale = 0.995;
 
 struct Comparison {

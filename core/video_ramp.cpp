@@ -26,8 +26,8 @@ VcgtTable tableFromRamp(const VideoRamp& ramp)
 {
     VcgtTable::Values values{};
     for (const Channel c : kChannels)
-        resampleLinear(ramp.channels[c],
-                       std::span(values).subspan(static_cast<std::size_t>(c) * VcgtTable::kEntries, VcgtTable::kEntries));
+        resampleLinear(ramp.channels[c], std::span(values).subspan(static_cast<std::size_t>(c) * VcgtTable::kEntries,
+                                                                   VcgtTable::kEntries));
     return VcgtTable::fromValues(values);
 }
 

@@ -55,7 +55,8 @@ std::optional<AssignedProfile> colordProfile(const std::string& outputName)
     BusError error3;
     char* filename = nullptr;
     if (sd_bus_get_property_string(bus.bus, kService, profile, "org.freedesktop.ColorManager.Profile", "Filename",
-                                   &error3.e, &filename) < 0 || !filename)
+                                   &error3.e, &filename) < 0 ||
+        !filename)
         return std::nullopt;
     AssignedProfile result;
     result.source = "colord";

@@ -57,14 +57,14 @@ OutputStatus statusOf(VideoCard& card, const Output& output)
         return s;
     } else {
         VcgtTable table;
-        const LoadResult loaded = s.profile->path.empty() ? loadFromMemory(s.profile->bytes, table)
-                                                          : load(s.profile->path, table);
+        const LoadResult loaded =
+            s.profile->path.empty() ? loadFromMemory(s.profile->bytes, table) : load(s.profile->path, table);
         if (loaded)
             s.comparison = compare(rampFromTable(table, s.ramp.size()), s.ramp);
         else
-            s.comparison.reason = std::string(loadFailureText(loaded.outcome).substr(
-                                      0, loadFailureText(loaded.outcome).find('\n'))) +
-                                  " (" + loaded.reason + ")";
+            s.comparison.reason =
+                std::string(loadFailureText(loaded.outcome).substr(0, loadFailureText(loaded.outcome).find('\n'))) +
+                " (" + loaded.reason + ")";
     }
     s.verdictKey = verdictKey(s.comparison.verdict);
     s.verdictText = verdictText(s.comparison);

@@ -12,7 +12,7 @@ namespace rampolo::display {
 // What one output holds against the profile assigned to it.
 struct OutputStatus {
     Output output;
-    VideoRamp ramp;          // what the card holds (empty when it could not be read)
+    VideoRamp ramp; // what the card holds (empty when it could not be read)
     std::optional<AssignedProfile> profile;
     Comparison comparison;   // the ramp against the assigned profile's calibration
     std::string verdictKey;  // "identical", "loaded", "night light", "linear", "not loaded",

@@ -21,10 +21,10 @@ struct Output {
 
 // The profile a desktop assigns to an output, and where it was found.
 struct AssignedProfile {
-    std::string source;               // "RandR output property _ICC_PROFILE", "colord", ...
-    std::string path;                 // the file, when the source names one
-    std::vector<std::uint8_t> bytes;  // the profile itself, when the source holds it
-    bool screenLevel = false;         // for the whole X screen, not this output alone
+    std::string source;              // "RandR output property _ICC_PROFILE", "colord", ...
+    std::string path;                // the file, when the source names one
+    std::vector<std::uint8_t> bytes; // the profile itself, when the source holds it
+    bool screenLevel = false;        // for the whole X screen, not this output alone
 };
 
 // A way to reach the ramps the video card has loaded: one back end per

@@ -27,8 +27,8 @@ constexpr std::uint32_t kMaxPropertyUnits = 8u * 1024 * 1024;
 
 std::string errorText(const xcb_generic_error_t* error, const char* request)
 {
-    static const char* const names[] = {"", "BadRequest", "BadValue", "BadWindow", "BadPixmap", "BadAtom",
-                                        "BadCursor", "BadFont", "BadMatch", "BadDrawable", "BadAccess"};
+    static const char* const names[] = {"",          "BadRequest", "BadValue", "BadWindow",   "BadPixmap", "BadAtom",
+                                        "BadCursor", "BadFont",    "BadMatch", "BadDrawable", "BadAccess"};
     const int code = error->error_code;
     const std::string name = code > 0 && code <= 10 ? names[code] : "error " + std::to_string(code);
     return std::string(request) + " failed (" + name + ")";
@@ -37,10 +37,8 @@ std::string errorText(const xcb_generic_error_t* error, const char* request)
 class X11VideoCard : public VideoCard {
 public:
     X11VideoCard(xcb_connection_t* connection, xcb_window_t root, std::string display, int major, int minor)
-        : connection_(connection), root_(root), display_(std::move(display)), major_(major),
-          minor_(minor)
-    {
-    }
+        : connection_(connection), root_(root), display_(std::move(display)), major_(major), minor_(minor)
+    {}
     ~X11VideoCard() override { xcb_disconnect(connection_); }
 
     std::string description() const override
@@ -198,8 +196,8 @@ private:
 bool isXwayland(xcb_connection_t* connection)
 {
     static const char name[] = "XWAYLAND";
-    Reply<xcb_query_extension_reply_t> reply(xcb_query_extension_reply(
-        connection, xcb_query_extension(connection, sizeof name - 1, name), nullptr));
+    Reply<xcb_query_extension_reply_t> reply(
+        xcb_query_extension_reply(connection, xcb_query_extension(connection, sizeof name - 1, name), nullptr));
     return reply && reply->present;
 }
 
@@ -232,8 +230,8 @@ std::unique_ptr<VideoCard> openX11VideoCard(const char* displayName, std::string
     if (!version)
         return fail("the X server did not answer RandR's version query");
     if (version->major_version < 1 || (version->major_version == 1 && version->minor_version < 2))
-        return fail("RandR " + std::to_string(version->major_version) + "." +
-                    std::to_string(version->minor_version) + " is older than 1.2, which has per-output ramps");
+        return fail("RandR " + std::to_string(version->major_version) + "." + std::to_string(version->minor_version) +
+                    " is older than 1.2, which has per-output ramps");
     if (isXwayland(connection))
         return fail("the X server is Xwayland, whose gamma calls fail: the Wayland compositor owns the ramps");
     xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(connection));
@@ -241,8 +239,7 @@ std::unique_ptr<VideoCard> openX11VideoCard(const char* displayName, std::string
         xcb_screen_next(&it);
     if (!it.rem)
         return fail("the X server has no screen " + std::to_string(screen));
-    return std::make_unique<X11VideoCard>(connection, it.data->root, named,
-                                          static_cast<int>(version->major_version),
+    return std::make_unique<X11VideoCard>(connection, it.data->root, named, static_cast<int>(version->major_version),
                                           static_cast<int>(version->minor_version));
 }
 

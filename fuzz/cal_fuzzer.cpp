@@ -19,8 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const std::string text = rampolo::calibrationText(table, "fuzz");
     rampolo::VcgtTable back;
-    if (!rampolo::loadCalibrationFromMemory(
-            std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), back) ||
+    if (!rampolo::loadCalibrationFromMemory(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()),
+                                            back) ||
         !(back == table))
         __builtin_trap();
     return 0;

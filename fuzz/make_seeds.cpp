@@ -30,7 +30,8 @@ int main(int argc, char** argv)
     };
     // .cal files of two tables, as rampolo writes them.
     for (const auto& [name, element] : {forms[0], forms[4]}) {
-        const std::string text = rampolo::calibrationText(tableOf(element.size() == 18 + 1536 ? element : linearVcgt()), name);
+        const std::string text =
+            rampolo::calibrationText(tableOf(element.size() == 18 + 1536 ? element : linearVcgt()), name);
         writeFile(calibrations / (name + ".cal"), Bytes(text.begin(), text.end()));
     }
     for (const auto& [name, element] : forms) {

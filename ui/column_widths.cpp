@@ -34,8 +34,8 @@ int longestText(const VcgtTable& table, const TableColumn& column)
     int longest = 0;
     char buf[kMaxCellChars];
     for (int row = 0; row < VcgtTable::kEntries; ++row)
-        longest = std::max(longest,
-                           static_cast<int>(writeGammaText(buf, table.gammaHundredths(column.channel, row)) - buf));
+        longest =
+            std::max(longest, static_cast<int>(writeGammaText(buf, table.gammaHundredths(column.channel, row)) - buf));
     return longest;
 }
 

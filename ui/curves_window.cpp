@@ -384,8 +384,7 @@ void CurvesWindow::compareWithFile()
     const LoadResult result = loadAny(QFile::encodeName(*chosen).toStdString(), table);
     if (!result) {
         const std::string_view text = loadFailureText(result.outcome);
-        platform_.message(this, MessageKind::Error,
-                          QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())),
+        platform_.message(this, MessageKind::Error, QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())),
                           QString::fromLatin1(texts::kCompareCaption), QString::fromStdString(result.reason));
         return;
     }
@@ -408,7 +407,8 @@ void CurvesWindow::compareWithOutput(const QString& output)
     if (!read) {
         platform_.message(this, MessageKind::Error,
                           QString::fromUtf8(kNoVideoCardText.data(), static_cast<qsizetype>(kNoVideoCardText.size())),
-                          QString::fromLatin1(texts::kCompareCaption), reason.isEmpty() ? QString::fromStdString(why) : reason);
+                          QString::fromLatin1(texts::kCompareCaption),
+                          reason.isEmpty() ? QString::fromStdString(why) : reason);
         return;
     }
     setOverlay(output, tableFromRamp(ramp));

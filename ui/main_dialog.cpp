@@ -506,7 +506,8 @@ void MainDialog::showVideoCardRamp(const QString& output, const VideoRamp& ramp)
 void MainDialog::onVideoCard()
 {
     if (!videoCard_) {
-        videoCard_ = new VideoCardWindow(platform_, [this] { return lastProfile_; }, this);
+        videoCard_ = new VideoCardWindow(
+            platform_, [this] { return lastProfile_; }, this);
         videoCard_->setWindowIcon(windowIcon());
         connect(videoCard_, &VideoCardWindow::showRamp, this, &MainDialog::showVideoCardRamp);
         connect(videoCard_, &VideoCardWindow::selectedRampChanged, this,

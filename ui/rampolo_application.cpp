@@ -92,10 +92,10 @@ int RampoloApplication::selfTest(Platform& desktop, const QString& file)
     const bool exposed = dialog.windowHandle() && dialog.windowHandle()->isExposed();
     const bool painted = exposed && !dialog.grab().isNull();
     const VcgtTable& t = dialog.table();
-    std::printf("self-test: platform %s, window %s %dx%d, %s %s: red %s green %s blue %s\n",
-                qPrintable(platformName()), exposed ? "shown" : "not shown", dialog.width(), dialog.height(),
-                loaded ? "loaded" : "could not load", qPrintable(file), t.midpointText(Red).c_str(),
-                t.midpointText(Green).c_str(), t.midpointText(Blue).c_str());
+    std::printf("self-test: platform %s, window %s %dx%d, %s %s: red %s green %s blue %s\n", qPrintable(platformName()),
+                exposed ? "shown" : "not shown", dialog.width(), dialog.height(), loaded ? "loaded" : "could not load",
+                qPrintable(file), t.midpointText(Red).c_str(), t.midpointText(Green).c_str(),
+                t.midpointText(Blue).c_str());
     std::fflush(stdout);
     dialog.close();
     processEvents();

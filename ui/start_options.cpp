@@ -16,14 +16,26 @@ namespace {
 // parser must not refuse them.
 QStringList withoutQtOptions(const QStringList& arguments)
 {
-    static const QStringList withValue = {"platform", "platformpluginpath", "platformtheme", "plugin",
-                                          "qwindowgeometry", "qwindowicon", "qwindowtitle", "display",
-                                          "style", "stylesheet", "session", "name", "title"};
+    static const QStringList withValue = {"platform",
+                                          "platformpluginpath",
+                                          "platformtheme",
+                                          "plugin",
+                                          "qwindowgeometry",
+                                          "qwindowicon",
+                                          "qwindowtitle",
+                                          "display",
+                                          "style",
+                                          "stylesheet",
+                                          "session",
+                                          "name",
+                                          "title"};
     static const QStringList flags = {"reverse", "widgetcount", "nograb", "dograb", "sync"};
     QStringList kept;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString& a = arguments[i];
-        const QString name = a.startsWith(QLatin1String("--")) ? a.mid(2) : a.startsWith(QLatin1Char('-')) ? a.mid(1) : QString();
+        const QString name = a.startsWith(QLatin1String("--")) ? a.mid(2)
+                             : a.startsWith(QLatin1Char('-'))  ? a.mid(1)
+                                                               : QString();
         if (i > 0 && withValue.contains(name.section(QLatin1Char('='), 0, 0))) {
             if (!name.contains(QLatin1Char('=')))
                 ++i;

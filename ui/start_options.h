@@ -6,9 +6,9 @@ namespace rampolo {
 
 // What the program was asked to do on its command line.
 struct StartOptions {
-    QString file;     // a profile to open at once, or empty
+    QString file;          // a profile to open at once, or empty
     bool selfTest = false; // show, open `file`, paint, say what is on show, end
-    int exitCode = -1; // set when the command line itself was the whole job (--help, --version, an error)
+    int exitCode = -1;     // set when the command line itself was the whole job (--help, --version, an error)
 };
 
 // Reads the command line with Qt's conventions (--help, --version, one

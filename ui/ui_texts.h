@@ -92,8 +92,7 @@ inline constexpr const char* kTableName = "VCGT values";
 // The command line.
 inline constexpr const char* kFileArgumentHelp = "A profile (.icc, .icm) to open at once.";
 inline constexpr const char* kOneFileOnly = "one profile at a time; see rampolo --help";
-inline constexpr const char* kNoDisplay =
-    "no display to show the window on (DISPLAY and WAYLAND_DISPLAY are unset); "
-    "rampolo-cli shows a profile's table in a terminal";
+inline constexpr const char* kNoDisplay = "no display to show the window on (DISPLAY and WAYLAND_DISPLAY are unset); "
+                                          "rampolo-cli shows a profile's table in a terminal";
 
 } // namespace rampolo::texts

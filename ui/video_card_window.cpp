@@ -123,9 +123,8 @@ void VideoCardWindow::refresh()
             reason = q(why);
         card_.reset();
         statuses_.clear();
-        status_->setText(QStringLiteral("%1: %2").arg(QLatin1String(kNoVideoCardText.data(),
-                                                                     static_cast<qsizetype>(kNoVideoCardText.size())),
-                                                      reason));
+        status_->setText(QStringLiteral("%1: %2").arg(
+            QLatin1String(kNoVideoCardText.data(), static_cast<qsizetype>(kNoVideoCardText.size())), reason));
     } else {
         QString text = q(card_->description());
         if (const std::optional<std::string> refusal = card_->loadRefusal())
@@ -146,8 +145,8 @@ void VideoCardWindow::fill()
         item->setText(1, QString::number(s.output.rampSize));
         item->setText(2, q(s.verdictText));
         item->setText(3, s.profile ? q(display::profileWhere(*s.profile)) : QString::fromLatin1(texts::kNoProfile));
-        item->setText(4, s.profile ? q(s.profile->source) + (s.profile->screenLevel ? QString::fromLatin1(texts::kScreenLevel)
-                                                                                    : QString())
+        item->setText(4, s.profile ? q(s.profile->source) +
+                                         (s.profile->screenLevel ? QString::fromLatin1(texts::kScreenLevel) : QString())
                                    : QString());
         item->setData(0, Qt::UserRole, q(s.output.name));
         if (q(s.output.name) == selectedName_)
@@ -211,11 +210,11 @@ void VideoCardWindow::onCompare()
     if (!s || !s->ramp.valid() || !profile)
         return;
     const Comparison c = compare(rampFromTable(profile->table, s->ramp.size()), s->ramp);
-    platform_.message(this, MessageKind::Information,
-                      QString::fromLatin1(texts::kCompareResult)
-                          .arg(q(s->output.name), profile->title, q(verdictText(c))) +
-                          QStringLiteral("\n") + figures(c),
-                      QString::fromLatin1(texts::kVideoCardCaption));
+    platform_.message(
+        this, MessageKind::Information,
+        QString::fromLatin1(texts::kCompareResult).arg(q(s->output.name), profile->title, q(verdictText(c))) +
+            QStringLiteral("\n") + figures(c),
+        QString::fromLatin1(texts::kVideoCardCaption));
 }
 
 void VideoCardWindow::load(const QString& what, const std::function<VideoRamp(int size)>& ramp)

@@ -96,11 +96,11 @@ TEST(VideoCardCliWithoutCard, SaysWhyInOneLine)
         reason = "no X server (DISPLAY is not set)";
         return nullptr;
     });
-    for (const auto& args : std::vector<std::vector<std::string>>{
-             {"displays"}, {"reset"}, {"show", "--output", "X"}}) {
+    for (const auto& args : std::vector<std::vector<std::string>>{{"displays"}, {"reset"}, {"show", "--output", "X"}}) {
         const CardRun r = cli(args);
         EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.err, "rampolo-cli: cannot read the video card's calibration here: no X server (DISPLAY is not set)\n");
+        EXPECT_EQ(r.err,
+                  "rampolo-cli: cannot read the video card's calibration here: no X server (DISPLAY is not set)\n");
         EXPECT_EQ(r.out, "");
     }
     setVideoCardOpener({});
@@ -133,7 +133,9 @@ TEST_F(VideoCardCli, DiffNamesHowFarApartTwoCalibrationsAre)
         {{"diff", linear, far}, 1, linear + " and " + far + ": differs (largest difference 4.6 %), 256 entries"},
         // The output's ramp is 1024 entries long: compared at that size.
         {{"diff", cal, "--output", "OUT1024"}, 0, cal + " and output OUT1024: identical, 1024 entries"},
-        {{"diff", "--output", "OUT4096", "--output", "OUT2"}, 0, "output OUT4096 and output OUT2: identical, 256 entries"},
+        {{"diff", "--output", "OUT4096", "--output", "OUT2"},
+         0,
+         "output OUT4096 and output OUT2: identical, 256 entries"},
     };
     for (const auto& c : cases) {
         const CardRun r = cli(c.args);

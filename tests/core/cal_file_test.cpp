@@ -29,7 +29,8 @@ std::string cal(const std::string& rows, int sets, const std::string& fields = "
 
 TEST(CalibrationFile, WrittenFileReadsBackTheSameTable)
 {
-    const VcgtTable table = tableOf(standardVcgt([](int c, int i) { return static_cast<std::uint32_t>(i * 211 + c * 7); }));
+    const VcgtTable table =
+        tableOf(standardVcgt([](int c, int i) { return static_cast<std::uint32_t>(i * 211 + c * 7); }));
     const std::string text = calibrationText(table, "Display 1");
     for (const char* keyword : {"CAL\n", "DESCRIPTOR\t\"Display 1\"", "ORIGINATOR\t\"Rampolo\"", "CREATED\t\"",
                                 "DEVICE_CLASS\t\"DISPLAY\"", "COLOR_REP\t\"RGB\"", "NUMBER_OF_SETS\t256"})
@@ -47,8 +48,7 @@ TEST(CalibrationFile, WrittenFileReadsBackTheSameTable)
 TEST(CalibrationFile, InterpolatesOnRgbI)
 {
     VcgtTable t;
-    ASSERT_EQ(loadCalibrationFromMemory(bytesOf(cal("0 0 0 0\n0.5 0.25 0.5 1\n1 1 1 1\n", 3)), t),
-              LoadOutcome::Loaded);
+    ASSERT_EQ(loadCalibrationFromMemory(bytesOf(cal("0 0 0 0\n0.5 0.25 0.5 1\n1 1 1 1\n", 3)), t), LoadOutcome::Loaded);
     for (const int i : {0, 64, 127, 128, 200, 255}) {
         const double x = i / 255.0;
         const double red = x <= 0.5 ? x / 2 : 0.25 + (x - 0.5) * 1.5;

@@ -125,11 +125,7 @@ TEST(RealProfiles, KnownFormsAndMidpoints)
     const Known known[] = {
         {"repo-colord/ibm-t61.icc", VcgtForm::Type::Table, 2, false, {"2.02", "1.93", "1.52"}},
         {"repo-gnome-color-manager/bluish.icc", VcgtForm::Type::Table, 1, true, {"1.45", "1.61", "2.20"}},
-        {"repo-gnome-color-manager/AdobeGammaTest.icm",
-         VcgtForm::Type::Table,
-         2,
-         false,
-         {"---", "1.30", "2.86"}},
+        {"repo-gnome-color-manager/AdobeGammaTest.icm", VcgtForm::Type::Table, 2, false, {"---", "1.30", "2.86"}},
         {"repo-displaycal-py3/SW271 PM PenalNative_KB1_160_2022-03-17.icc",
          VcgtForm::Type::Table,
          2,

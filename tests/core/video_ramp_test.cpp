@@ -104,8 +104,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "loaded (within 1/255)"},
         VerdictCase{"OneStepAndOneUnitOff", [](const VideoRamp& e) { return shifted(e, 258); }, Verdict::NotLoaded,
                     "not loaded (largest difference 0.4 %)"},
-        VerdictCase{"IdentityLoaded", [](const VideoRamp& e) { return VideoRamp::identity(e.size()); },
-                    Verdict::Linear, "linear (the calibration is not loaded)"},
+        VerdictCase{"IdentityLoaded", [](const VideoRamp& e) { return VideoRamp::identity(e.size()); }, Verdict::Linear,
+                    "linear (the calibration is not loaded)"},
         VerdictCase{"NightLight",
                     [](const VideoRamp& e) {
                         VideoRamp r = e;

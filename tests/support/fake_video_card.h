@@ -67,7 +67,10 @@ private:
         std::string description() const override { return card.description(); }
         std::optional<std::string> loadRefusal() const override { return card.loadRefusal(); }
         bool outputs(std::vector<display::Output>& o, std::string& r) override { return card.outputs(o, r); }
-        bool readRamp(const display::Output& o, VideoRamp& v, std::string& r) override { return card.readRamp(o, v, r); }
+        bool readRamp(const display::Output& o, VideoRamp& v, std::string& r) override
+        {
+            return card.readRamp(o, v, r);
+        }
         bool writeRamp(const display::Output& o, const VideoRamp& v, std::string& r) override
         {
             return card.writeRamp(o, v, r);

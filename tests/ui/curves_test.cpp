@@ -282,8 +282,8 @@ private slots:
         QCOMPARE(dialog.profileTitle(), QStringLiteral("Bluish"));
         QCOMPARE(control<QLabel>(dialog, Control::PathLabel)->toolTip(),
                  q(cal / "Bluish.CAL") + QStringLiteral("\n\nDescription: Bluish as Argyll keeps it\n"
-                                                         "Calibration: Argyll calibration file, 256 rows\n"
-                                                         "Converted to 3 x 256 entries of 16 bits"));
+                                                        "Calibration: Argyll calibration file, 256 rows\n"
+                                                        "Converted to 3 x 256 entries of 16 bits"));
         // A broken one: its own box, the table kept.
         writeFile(cal / "broken.cal", {'C', 'A', 'L', '\n'});
         QVERIFY(dragAndDrop(dialog, {q(cal / "broken.cal")}));

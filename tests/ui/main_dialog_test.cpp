@@ -117,9 +117,8 @@ private slots:
         dialog.show();
         QVERIFY(QTest::qWaitForWindowActive(&dialog));
         QCOMPARE(dialog.focusWidget(), control(dialog, Control::SelectProfile));
-        const Control expected[] = {Control::Export,    Control::Help,          Control::Curves,
-                                    Control::VideoCard, Control::Close,         Control::TableView,
-                                    Control::SelectProfile, Control::Export};
+        const Control expected[] = {Control::Export, Control::Help,      Control::Curves,        Control::VideoCard,
+                                    Control::Close,  Control::TableView, Control::SelectProfile, Control::Export};
         for (Control next : expected) {
             QTest::keyClick(dialog.focusWidget(), Qt::Key_Tab);
             QCOMPARE(dialog.focusWidget()->objectName(), QLatin1String(controlName(next)));
@@ -144,7 +143,8 @@ private slots:
             QVERIFY(dx >= 0 && dy >= 0);
             QCOMPARE(control(dialog, Control::SelectProfile)->geometry(),
                      QRect(u.x(379) + dx, u.y(89), u.x(55), u.y(18)));
-            QCOMPARE(control(dialog, Control::Close)->geometry(), QRect(u.x(379) + dx, u.y(326) + dy, u.x(55), u.y(18)));
+            QCOMPARE(control(dialog, Control::Close)->geometry(),
+                     QRect(u.x(379) + dx, u.y(326) + dy, u.x(55), u.y(18)));
             // In the "Gamma [128]" group, at the template's place on the dialog.
             QWidget* red = control(dialog, Control::RedReadout);
             QCOMPARE(qobject_cast<QGroupBox*>(red->parentWidget())->title(), QStringLiteral("Gamma [128]"));
@@ -388,7 +388,8 @@ private slots:
         QCOMPARE(name(control(dialog, Control::RedReadout)), QStringLiteral("Red gamma at index 128"));
         QCOMPARE(name(control(dialog, Control::GreenReadout)), QStringLiteral("Green gamma at index 128"));
         QCOMPARE(name(control(dialog, Control::BlueReadout)), QStringLiteral("Blue gamma at index 128"));
-        QAccessibleInterface* group = QAccessible::queryAccessibleInterface(control(dialog, Control::BlueReadout))->parent();
+        QAccessibleInterface* group =
+            QAccessible::queryAccessibleInterface(control(dialog, Control::BlueReadout))->parent();
         QCOMPARE(group->text(QAccessible::Name), QStringLiteral("Gamma [128]"));
         QCOMPARE(name(control(dialog, Control::TableView)), QStringLiteral("VCGT values"));
         QTest::mouseClick(control(dialog, Control::SelectProfile), Qt::LeftButton);
@@ -397,8 +398,8 @@ private slots:
         QCOMPARE(readout->text(QAccessible::Name), QStringLiteral("Blue gamma at index 128"));
         QCOMPARE(readout->text(QAccessible::Description), QStringLiteral("2.19"));
         QCOMPARE(QAccessible::queryAccessibleInterface(path)->text(QAccessible::Description), q(bluish));
-        QAccessibleTableInterface* table = QAccessible::queryAccessibleInterface(control(dialog, Control::TableView))
-                                               ->tableInterface();
+        QAccessibleTableInterface* table =
+            QAccessible::queryAccessibleInterface(control(dialog, Control::TableView))->tableInterface();
         QVERIFY(table);
         QCOMPARE(table->rowCount(), 256);
         QCOMPARE(table->columnCount(), 10);

@@ -89,7 +89,8 @@ private slots:
         QVERIFY(s.window->refreshTimer()->isActive());
         QCOMPARE(s.window->refreshTimer()->interval(), 2000);
         s.card.ramps["HDMI-1"].channels[Red][100] = 0;
-        QTRY_COMPARE_WITH_TIMEOUT(list->topLevelItem(1)->text(2), QStringLiteral("calibrated, no profile assigned"), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(list->topLevelItem(1)->text(2), QStringLiteral("calibrated, no profile assigned"),
+                                  5000);
         s.window->hide();
         QVERIFY(!s.window->refreshTimer()->isActive());
     }
@@ -100,7 +101,8 @@ private slots:
         open(s);
         QVERIFY(s.window->selectOutput(QStringLiteral("DP-1")));
         QTest::mouseClick(button(s, "showRampButton"), Qt::LeftButton);
-        QCOMPARE(control<QLabel>(*s.dialog, Control::PathLabel)->text(), QStringLiteral("Video card: DP-1 (1024 entries)"));
+        QCOMPARE(control<QLabel>(*s.dialog, Control::PathLabel)->text(),
+                 QStringLiteral("Video card: DP-1 (1024 entries)"));
         VcgtTable expected;
         QVERIFY(load(bluish, expected));
         // Through 1024 entries and back: within a unit of the profile's table.
@@ -121,8 +123,8 @@ private slots:
         QTest::mouseClick(button(s, "compareButton"), Qt::LeftButton);
         QCOMPARE(s.platform.messages.size(), 1);
         QCOMPARE(s.platform.messages[0].caption, QStringLiteral("Video Card"));
-        QVERIFY2(s.platform.messages[0].text.startsWith(
-                     QStringLiteral("HDMI-1 against Bluish: linear (the calibration is not loaded)\n\nRed: largest difference ")),
+        QVERIFY2(s.platform.messages[0].text.startsWith(QStringLiteral(
+                     "HDMI-1 against Bluish: linear (the calibration is not loaded)\n\nRed: largest difference ")),
                  qPrintable(s.platform.messages[0].text));
         QCOMPARE(s.platform.messages[0].owner, s.window);
     }
@@ -150,7 +152,8 @@ private slots:
 
         QTest::mouseClick(button(s, "resetButton"), Qt::LeftButton);
         QVERIFY(s.card.ramps["HDMI-1"] == VideoRamp::identity(256));
-        QCOMPARE(s.platform.messages.last().text, QStringLiteral("HDMI-1 now holds the linear ramp (read back: identical)."));
+        QCOMPARE(s.platform.messages.last().text,
+                 QStringLiteral("HDMI-1 now holds the linear ramp (read back: identical)."));
     }
 
     void aCardThatKeepsItsRampIsReported()
@@ -164,7 +167,8 @@ private slots:
         // which here is the identity too; a calibration is not.
         QTest::mouseClick(button(s, "loadCalibrationButton"), Qt::LeftButton);
         QCOMPARE(s.platform.messages.last().kind, MessageKind::Error);
-        QCOMPARE(s.platform.messages.last().text, QStringLiteral("Could not load the calibration of Bluish into HDMI-1."));
+        QCOMPARE(s.platform.messages.last().text,
+                 QStringLiteral("Could not load the calibration of Bluish into HDMI-1."));
         QCOMPARE(s.platform.messages.last().details,
                  QStringLiteral("the video card kept another ramp (linear (the calibration is not loaded))"));
     }
