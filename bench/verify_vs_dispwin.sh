@@ -15,17 +15,26 @@ synthcal -t d -p 1.2,1.0,0.8 "$work/warm" >/dev/null
 iccvcgt -i /usr/share/color/argyll/ref/sRGB.icm "$work/warm.cal" "$work/warm.icc" >/dev/null
 build/rampolo-cli apply "$work/warm.icc" --output DUMMY0 >/dev/null
 
+# Batches of runs, each batch timed as a whole (a clock read per run would
+# cost as much as the runs), the two tools alternating batch by batch.
 now() { date +%s%N; }
-rampolo=0 argyll=0
-for ((i = 0; i < n; i++)); do
-  t0=$(now); build/rampolo-cli verify "$work/warm.icc" --output DUMMY0 >/dev/null; t1=$(now)
-  dispwin -d 1 -V "$work/warm.icc" >/dev/null 2>&1; t2=$(now)
-  rampolo=$((rampolo + t1 - t0)); argyll=$((argyll + t2 - t1))
+rampolo=0 argyll=0 floor=0
+rounds=5 per=$(( (n + 4) / 5 ))
+n=$((rounds * per))
+for ((r = 0; r < rounds; r++)); do
+  t0=$(now)
+  for ((i = 0; i < per; i++)); do build/rampolo-cli verify "$work/warm.icc" --output DUMMY0 >/dev/null; done
+  t1=$(now)
+  for ((i = 0; i < per; i++)); do dispwin -d 1 -V "$work/warm.icc" >/dev/null 2>&1; done
+  t2=$(now)
+  for ((i = 0; i < per; i++)); do /bin/true; done
+  t3=$(now)
+  rampolo=$((rampolo + t1 - t0)); argyll=$((argyll + t2 - t1)); floor=$((floor + t3 - t2))
 done
-awk -v n="$n" -v r="$rampolo" -v a="$argyll" 'BEGIN {
+awk -v n="$n" -v r="$rampolo" -v a="$argyll" -v f="$floor" 'BEGIN {
   printf "rampolo-cli verify: %.2f ms per run\n", r / n / 1e6
   printf "dispwin -V:         %.2f ms per run\n", a / n / 1e6
-  printf "speed-up: %.1fx\n", a / r
+  printf "speed-up: %.1fx (starting /bin/true: %.2f ms per run)\n", a / r, f / n / 1e6
 }'
 if [ -x build/ui_fill_bench ]; then
   QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$work" build/ui_fill_bench --benchmark_filter=VideoCardRefresh \

@@ -14,25 +14,31 @@ constexpr std::uint64_t kTimeoutMicroseconds = 2'000'000;
 
 struct Bus {
     sd_bus* bus = nullptr;
-    ~Bus() { sd_bus_flush_close_unref(bus); }
+    ~Bus()
+    {
+        if (bus)
+            SdBus::get()->flush_close_unref(bus);
+    }
 };
 
 } // namespace
 
 std::optional<AssignedProfile> colordProfile(const std::string& outputName)
 {
-    Bus bus;
-    if (sd_bus_open_system(&bus.bus) < 0)
+    if (!SdBus::get())
         return std::nullopt;
-    sd_bus_set_method_call_timeout(bus.bus, kTimeoutMicroseconds);
+    Bus bus;
+    if (SdBus::get()->open_system(&bus.bus) < 0)
+        return std::nullopt;
+    SdBus::get()->set_method_call_timeout(bus.bus, kTimeoutMicroseconds);
 
     BusError error;
     BusMessage reply;
-    if (sd_bus_call_method(bus.bus, kService, "/org/freedesktop/ColorManager", "org.freedesktop.ColorManager",
+    if (SdBus::get()->call_method(bus.bus, kService, "/org/freedesktop/ColorManager", "org.freedesktop.ColorManager",
                            "FindDeviceByProperty", &error.e, &reply.m, "ss", "XRANDR_name", outputName.c_str()) < 0)
         return std::nullopt;
     const char* device = nullptr;
-    if (sd_bus_message_read(reply.m, "o", &device) < 0 || !device)
+    if (SdBus::get()->message_read(reply.m, "o", &device) < 0 || !device)
         return std::nullopt;
     const std::string devicePath = device;
 
@@ -40,21 +46,21 @@ std::optional<AssignedProfile> colordProfile(const std::string& outputName)
     BusMessage request;
     char any[] = "*";
     char* qualifiers[] = {any, nullptr};
-    if (sd_bus_message_new_method_call(bus.bus, &request.m, kService, devicePath.c_str(),
+    if (SdBus::get()->message_new_method_call(bus.bus, &request.m, kService, devicePath.c_str(),
                                        "org.freedesktop.ColorManager.Device", "GetProfileForQualifiers") < 0 ||
-        sd_bus_message_append_strv(request.m, qualifiers) < 0)
+        SdBus::get()->message_append_strv(request.m, qualifiers) < 0)
         return std::nullopt;
     BusError error2;
     BusMessage profileReply;
-    if (sd_bus_call(bus.bus, request.m, kTimeoutMicroseconds, &error2.e, &profileReply.m) < 0)
+    if (SdBus::get()->call(bus.bus, request.m, kTimeoutMicroseconds, &error2.e, &profileReply.m) < 0)
         return std::nullopt;
     const char* profile = nullptr;
-    if (sd_bus_message_read(profileReply.m, "o", &profile) < 0 || !profile)
+    if (SdBus::get()->message_read(profileReply.m, "o", &profile) < 0 || !profile)
         return std::nullopt;
 
     BusError error3;
     char* filename = nullptr;
-    if (sd_bus_get_property_string(bus.bus, kService, profile, "org.freedesktop.ColorManager.Profile", "Filename",
+    if (SdBus::get()->get_property_string(bus.bus, kService, profile, "org.freedesktop.ColorManager.Profile", "Filename",
                                    &error3.e, &filename) < 0 ||
         !filename)
         return std::nullopt;

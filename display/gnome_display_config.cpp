@@ -17,7 +17,7 @@ constexpr std::uint64_t kTimeoutMicroseconds = 2'000'000;
 class GnomeVideoCard : public VideoCard {
 public:
     explicit GnomeVideoCard(sd_bus* bus) : bus_(bus) {}
-    ~GnomeVideoCard() override { sd_bus_flush_close_unref(bus_); }
+    ~GnomeVideoCard() override { SdBus::get()->flush_close_unref(bus_); }
 
     std::string description() const override
     {
@@ -34,26 +34,26 @@ public:
         result.clear();
         BusError error;
         BusMessage reply;
-        const int r = sd_bus_call_method(bus_, kService, kPath, kService, "GetResources", &error.e, &reply.m, "");
+        const int r = SdBus::get()->call_method(bus_, kService, kPath, kService, "GetResources", &error.e, &reply.m, "");
         if (r < 0) {
             reason = "GetResources failed: " + error.text(r);
             return false;
         }
         std::uint32_t serial = 0;
-        if (sd_bus_message_read(reply.m, "u", &serial) < 0 || sd_bus_message_skip(reply.m, "a(uxiiiiiuaua{sv})") < 0 ||
-            sd_bus_message_enter_container(reply.m, 'a', "(uxiausauaua{sv})") < 0) {
+        if (SdBus::get()->message_read(reply.m, "u", &serial) < 0 || SdBus::get()->message_skip(reply.m, "a(uxiiiiiuaua{sv})") < 0 ||
+            SdBus::get()->message_enter_container(reply.m, 'a', "(uxiausauaua{sv})") < 0) {
             reason = "GetResources answered in an unknown form";
             return false;
         }
         serial_ = serial;
-        while (sd_bus_message_enter_container(reply.m, 'r', "uxiausauaua{sv}") > 0) {
+        while (SdBus::get()->message_enter_container(reply.m, 'r', "uxiausauaua{sv}") > 0) {
             std::uint32_t id = 0;
             std::int64_t winsys = 0;
             std::int32_t crtc = -1;
             const char* name = nullptr;
-            if (sd_bus_message_read(reply.m, "uxi", &id, &winsys, &crtc) < 0 ||
-                sd_bus_message_skip(reply.m, "au") < 0 || sd_bus_message_read(reply.m, "s", &name) < 0 ||
-                sd_bus_message_skip(reply.m, "auaua{sv}") < 0 || sd_bus_message_exit_container(reply.m) < 0) {
+            if (SdBus::get()->message_read(reply.m, "uxi", &id, &winsys, &crtc) < 0 ||
+                SdBus::get()->message_skip(reply.m, "au") < 0 || SdBus::get()->message_read(reply.m, "s", &name) < 0 ||
+                SdBus::get()->message_skip(reply.m, "auaua{sv}") < 0 || SdBus::get()->message_exit_container(reply.m) < 0) {
                 reason = "GetResources answered in an unknown form";
                 return false;
             }
@@ -93,7 +93,7 @@ private:
     {
         BusError error;
         BusMessage reply;
-        const int r = sd_bus_call_method(bus_, kService, kPath, kService, "GetCrtcGamma", &error.e, &reply.m, "uu",
+        const int r = SdBus::get()->call_method(bus_, kService, kPath, kService, "GetCrtcGamma", &error.e, &reply.m, "uu",
                                          serial_, crtc);
         if (r < 0) {
             reason = "GetCrtcGamma failed: " + error.text(r);
@@ -102,7 +102,7 @@ private:
         for (const Channel c : kChannels) {
             const void* data = nullptr;
             std::size_t size = 0;
-            if (sd_bus_message_read_array(reply.m, 'q', &data, &size) < 0) {
+            if (SdBus::get()->message_read_array(reply.m, 'q', &data, &size) < 0) {
                 reason = "GetCrtcGamma answered in an unknown form";
                 return false;
             }
@@ -124,19 +124,23 @@ private:
 
 std::unique_ptr<VideoCard> openGnomeVideoCard(std::string& reason)
 {
+    if (!SdBus::get()) {
+        reason = "libsystemd, which reaches the session D-Bus, cannot be loaded";
+        return nullptr;
+    }
     sd_bus* bus = nullptr;
-    if (const int r = sd_bus_open_user(&bus); r < 0) {
+    if (const int r = SdBus::get()->open_user(&bus); r < 0) {
         reason = "no session D-Bus";
         return nullptr;
     }
-    sd_bus_set_method_call_timeout(bus, kTimeoutMicroseconds);
+    SdBus::get()->set_method_call_timeout(bus, kTimeoutMicroseconds);
     BusError error;
     BusMessage reply;
-    const int r = sd_bus_call_method(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+    const int r = SdBus::get()->call_method(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
                                      "NameHasOwner", &error.e, &reply.m, "s", kService);
     int owned = 0;
-    if (r < 0 || sd_bus_message_read(reply.m, "b", &owned) < 0 || !owned) {
-        sd_bus_flush_close_unref(bus);
+    if (r < 0 || SdBus::get()->message_read(reply.m, "b", &owned) < 0 || !owned) {
+        SdBus::get()->flush_close_unref(bus);
         reason = "this Wayland compositor offers no way to read the video card's ramps (GNOME's does)";
         return nullptr;
     }

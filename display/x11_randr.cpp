@@ -61,22 +61,31 @@ public:
         const xcb_randr_output_t* ids = xcb_randr_get_screen_resources_current_outputs(resources.get());
         const int count = xcb_randr_get_screen_resources_current_outputs_length(resources.get());
         std::map<std::uint32_t, std::vector<std::size_t>> byCrtc;
+        // Every request is sent before any answer is awaited: one round
+        // trip to the server for all outputs, one for all their ramp sizes.
+        std::vector<xcb_randr_get_output_info_cookie_t> infoCookies;
+        for (int k = 0; k < count; ++k)
+            infoCookies.push_back(xcb_randr_get_output_info(connection_, ids[k], resources->config_timestamp));
+        std::vector<xcb_randr_get_crtc_gamma_size_cookie_t> sizeCookies;
         for (int k = 0; k < count; ++k) {
-            Reply<xcb_randr_get_output_info_reply_t> info(xcb_randr_get_output_info_reply(
-                connection_, xcb_randr_get_output_info(connection_, ids[k], resources->config_timestamp), nullptr));
+            Reply<xcb_randr_get_output_info_reply_t> info(
+                xcb_randr_get_output_info_reply(connection_, infoCookies[static_cast<std::size_t>(k)], nullptr));
             if (!info || info->connection != XCB_RANDR_CONNECTION_CONNECTED || info->crtc == XCB_NONE)
                 continue;
             const auto* name = reinterpret_cast<const char*>(xcb_randr_get_output_info_name(info.get()));
             Output output;
             output.name.assign(name, static_cast<std::size_t>(xcb_randr_get_output_info_name_length(info.get())));
             output.crtc = info->crtc;
-            Reply<xcb_randr_get_crtc_gamma_size_reply_t> size(xcb_randr_get_crtc_gamma_size_reply(
-                connection_, xcb_randr_get_crtc_gamma_size(connection_, info->crtc), nullptr));
-            output.rampSize = size ? size->size : 0;
+            sizeCookies.push_back(xcb_randr_get_crtc_gamma_size(connection_, info->crtc));
             outputIds_[output.name] = ids[k];
             outputOrder_[output.name] = static_cast<int>(result.size());
             byCrtc[output.crtc].push_back(result.size());
             result.push_back(std::move(output));
+        }
+        for (std::size_t k = 0; k < result.size(); ++k) {
+            Reply<xcb_randr_get_crtc_gamma_size_reply_t> size(
+                xcb_randr_get_crtc_gamma_size_reply(connection_, sizeCookies[k], nullptr));
+            result[k].rampSize = size ? size->size : 0;
         }
         for (const auto& [crtc, members] : byCrtc)
             for (const std::size_t a : members)
