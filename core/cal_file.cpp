@@ -120,6 +120,8 @@ LoadResult loadCalibrationFromMemory(std::span<const std::uint8_t> bytes, VcgtTa
             return refused("RGB_I does not rise at row " + std::to_string(r + 1));
     }
     constexpr double kEnds = 1e-6;
+    // Half a unit in the 7th significant digit of the smallest step, 1/255.
+    constexpr double kSameInput = 5e-7;
     if (at.front() > kEnds || at.back() < 1.0 - kEnds)
         return refused("RGB_I runs from " + std::to_string(at.front()) + " to " + std::to_string(at.back()) +
                        ", not from 0 to 1");
@@ -131,7 +133,15 @@ LoadResult loadCalibrationFromMemory(std::span<const std::uint8_t> bytes, VcgtTa
             const double x = i / 255.0;
             while (k + 2 < at.size() && at[k + 1] < x)
                 ++k;
-            const double t = std::clamp((x - at[k]) / (at[k + 1] - at[k]), 0.0, 1.0);
+            double t = std::clamp((x - at[k]) / (at[k + 1] - at[k]), 0.0, 1.0);
+            // A row written for this very input (RGB_I = i/255 with 7
+            // significant digits, as Argyll and we write them) is taken as
+            // it is: interpolating over the rounding of RGB_I moved values by
+            // up to 0.8 of a unit, so a file did not always read back exactly.
+            if (std::abs(x - at[k]) < kSameInput)
+                t = 0.0;
+            else if (std::abs(at[k + 1] - x) < kSameInput)
+                t = 1.0;
             const double v = curves[c][k] + (curves[c][k + 1] - curves[c][k]) * t;
             values[static_cast<std::size_t>(VcgtTable::kEntries * c + i)] =
                 static_cast<std::uint16_t>(std::lround(std::clamp(v, 0.0, 1.0) * 65535.0));

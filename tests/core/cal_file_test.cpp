@@ -44,6 +44,23 @@ TEST(CalibrationFile, WrittenFileReadsBackTheSameTable)
     EXPECT_EQ(details.description, "Display 1");
 }
 
+// Files as written hold RGB_I = i/255 to 7 digits; their rows are read as
+// they are, whatever values they hold (a fuzzer found one read back 1 off).
+TEST(CalibrationFile, EveryWrittenTableReadsBackExactly)
+{
+    std::uint32_t seed = 12345;
+    for (int round = 0; round < 200; ++round) {
+        const VcgtTable table = tableOf(standardVcgt([&seed](int, int) {
+            seed = seed * 1664525u + 1013904223u;
+            return seed >> 16;
+        }));
+        const std::string text = calibrationText(table, "random");
+        VcgtTable back;
+        ASSERT_EQ(loadCalibrationFromMemory(bytesOf(text), back), LoadOutcome::Loaded);
+        ASSERT_TRUE(back == table) << "round " << round;
+    }
+}
+
 // RGB_I need not be evenly spaced: each entry is interpolated in its segment.
 TEST(CalibrationFile, InterpolatesOnRgbI)
 {
