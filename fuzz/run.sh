@@ -20,8 +20,8 @@ mkdir -p fuzz/out
 "$build/make_seeds" fuzz/out/seeds-load_fuzzer fuzz/out/seeds-element_fuzzer fuzz/out/seeds-cal_fuzzer
 # Calibration files as Argyll writes them, where Argyll is installed.
 if command -v synthcal >/dev/null; then
-  for spec in "256 1.2,1.0,0.8" "1024 2.0,1.5,1.1" "2 1,1,1" "17 0.5,3,1"; do
-    set -- $spec
+  for made in "256 1.2,1.0,0.8" "1024 2.0,1.5,1.1" "2 1,1,1" "17 0.5,3,1"; do
+    set -- $made
     synthcal -t d -r "$1" -p "$2" "fuzz/out/seeds-cal_fuzzer/synthcal-$1" >/dev/null 2>&1 || true
   done
 fi

@@ -25,8 +25,8 @@ within_one() {
     { echo "$json"; return 1; }
 }
 
-for spec in "256 1.2,1.0,0.8" "1024 2.0,1.5,1.1" "2 1,1,1"; do
-  set -- $spec
+for made in "256 1.2,1.0,0.8" "1024 2.0,1.5,1.1" "2 1,1,1"; do
+  set -- $made
   synthcal -t d -r "$1" -p "$2" "$work/c$1" >/dev/null && iccvcgt -i "$srgb" "$work/c$1.cal" "$work/c$1.icc" >/dev/null
   check "synthcal's $1-row file reads within 1 of iccvcgt's profile of it" within_one "$work/c$1.cal" "$work/c$1.icc"
 done

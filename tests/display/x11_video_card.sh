@@ -20,8 +20,8 @@ check() { # check DESCRIPTION COMMAND...
 has() { grep -qF -- "$1" "$work/out"; }
 
 srgb=/usr/share/color/argyll/ref/sRGB.icm
-for spec in "warm 1.2,1.0,0.8" "cool 0.9,1.0,1.15"; do
-  set -- $spec
+for made in "warm 1.2,1.0,0.8" "cool 0.9,1.0,1.15"; do
+  set -- $made
   synthcal -t d -p "$2" "$work/$1" >/dev/null && iccvcgt -i "$srgb" "$work/$1.cal" "$work/$1.icc" >/dev/null ||
     { echo "could not make the test profiles with Argyll"; exit 1; }
 done
