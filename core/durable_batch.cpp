@@ -14,7 +14,8 @@ DurableBatch::~DurableBatch()
 WriteResult DurableBatch::add(const std::filesystem::path& target, std::string_view bytes, std::size_t tag)
 {
     StagedFile staged;
-    const WriteResult result = stageFile(target, bytes, ops_, false, staged);
+    // Where no one flush covers many files, each is flushed as it is written.
+    const WriteResult result = stageFile(target, bytes, ops_, !canSyncFileSystem(), staged);
     if (!result)
         return result;
     staged_.emplace_back(tag, std::move(staged));

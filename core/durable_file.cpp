@@ -93,7 +93,7 @@ WriteResult stageFile(const std::filesystem::path& requested, std::string_view b
 
 WriteResult replaceWithStaged(const StagedFile& staged, const FileOps& ops)
 {
-    if (ops.rename(staged.temporary.c_str(), staged.target.c_str()) != 0) {
+    if (ops.rename(staged.temporary, staged.target) != 0) {
         const int err = errno;
         removeFile(staged.temporary);
         return failure(WriteError::CouldNotReplace, err);

@@ -1,23 +1,154 @@
 #include "file_access.h"
 
 #include <cerrno>
+#include <algorithm>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+
+#ifdef _WIN32
+#include <io.h>
+#include <windows.h>
+#else
 #include <unistd.h>
+#endif
 
 namespace rampolo {
+
+std::string systemErrorText(int error) { return std::strerror(error); }
+
+#ifdef _WIN32
+
+// Windows: the C runtime's descriptors in binary mode, wide paths throughout,
+// MoveFileExW for the replacement (rename cannot replace a file there).
+namespace {
+
+std::ptrdiff_t systemWrite(int fd, const void* data, std::size_t size)
+{
+    return ::_write(fd, data, static_cast<unsigned>(std::min<std::size_t>(size, 1u << 30)));
+}
+int systemFsync(int fd) { return ::_commit(fd); }
+
+int errnoOf(DWORD error)
+{
+    switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+        return ENOENT;
+    case ERROR_ACCESS_DENIED:
+        return EACCES;
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+        return EBUSY;
+    case ERROR_NOT_SAME_DEVICE:
+        return EXDEV;
+    case ERROR_DISK_FULL:
+        return ENOSPC;
+    default:
+        return EIO;
+    }
+}
+
+int systemRename(const std::filesystem::path& from, const std::filesystem::path& to)
+{
+    if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return 0;
+    errno = errnoOf(GetLastError());
+    return -1;
+}
+
+int noFileSystemSync(int) { return 0; }
+
+} // namespace
+
+std::unique_ptr<ReadOnlyFile> ReadOnlyFile::open(const std::filesystem::path& path, std::string& reason)
+{
+    const int fd = ::_wopen(path.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+    if (fd < 0) {
+        reason = systemErrorText(errno);
+        return nullptr;
+    }
+    struct _stat64 st {};
+    if (::_fstat64(fd, &st) != 0 || (st.st_mode & _S_IFMT) != _S_IFREG) {
+        reason = (st.st_mode & _S_IFMT) == _S_IFDIR ? systemErrorText(EISDIR) : "not a regular file";
+        ::_close(fd);
+        return nullptr;
+    }
+    return std::unique_ptr<ReadOnlyFile>(new ReadOnlyFile(fd, static_cast<std::uint64_t>(st.st_size)));
+}
+
+ReadOnlyFile::~ReadOnlyFile() { ::_close(fd_); }
+
+bool ReadOnlyFile::readAt(void* out, std::size_t size, std::uint64_t offset) const
+{
+    // A positioned read of the file's handle, so no shared position moves.
+    const HANDLE handle = reinterpret_cast<HANDLE>(::_get_osfhandle(fd_));
+    auto* bytes = static_cast<char*>(out);
+    std::size_t done = 0;
+    while (done < size) {
+        OVERLAPPED at{};
+        const std::uint64_t position = offset + done;
+        at.Offset = static_cast<DWORD>(position & 0xFFFFFFFFu);
+        at.OffsetHigh = static_cast<DWORD>(position >> 32);
+        DWORD got = 0;
+        const DWORD want = static_cast<DWORD>(std::min<std::size_t>(size - done, 1u << 30));
+        if (!ReadFile(handle, bytes + done, want, &got, &at) || got == 0)
+            return false;
+        done += got;
+    }
+    return true;
+}
+
+const FileOps& systemFileOps()
+{
+    static const FileOps ops{&systemWrite, &systemFsync, &systemRename, &noFileSystemSync};
+    return ops;
+}
+
+bool canSyncFileSystem() { return false; }
+
+PathState pathState(const std::filesystem::path& path)
+{
+    struct _stat64 st {};
+    if (::_wstat64(path.c_str(), &st) != 0)
+        return {};
+    return {true, (st.st_mode & _S_IFMT) == _S_IFDIR, static_cast<unsigned>(st.st_mode & 0777)};
+}
+
+int createNewFile(const std::filesystem::path& path, int& error)
+{
+    const int fd = ::_wopen(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
+                            _S_IREAD | _S_IWRITE);
+    error = fd < 0 ? errno : 0;
+    return fd;
+}
+
+// Permission bits mean little on Windows; a replaced file keeps what the
+// new one is given.
+void setPermissions(int, unsigned) {}
+
+int closeWrittenFile(int fd) { return ::_close(fd) == 0 ? 0 : errno; }
+
+void removeFile(const std::filesystem::path& path) { ::_wunlink(path.c_str()); }
+
+// Windows has no folder flush; MOVEFILE_WRITE_THROUGH makes the rename durable.
+void syncFolder(const std::filesystem::path&) {}
+
+int syncFileSystemOf(const std::filesystem::path&, const FileOps&) { return 0; }
+
+#else
 
 namespace {
 
 std::ptrdiff_t systemWrite(int fd, const void* data, std::size_t size) { return ::write(fd, data, size); }
 int systemFsync(int fd) { return ::fsync(fd); }
-int systemRename(const char* from, const char* to) { return ::rename(from, to); }
+int systemRename(const std::filesystem::path& from, const std::filesystem::path& to)
+{
+    return ::rename(from.c_str(), to.c_str());
+}
 int systemSyncFs(int fd) { return ::syncfs(fd); }
 
 } // namespace
-
-std::string systemErrorText(int error) { return std::strerror(error); }
 
 std::unique_ptr<ReadOnlyFile> ReadOnlyFile::open(const std::filesystem::path& path, std::string& reason)
 {
@@ -60,6 +191,8 @@ const FileOps& systemFileOps()
     return ops;
 }
 
+bool canSyncFileSystem() { return true; }
+
 PathState pathState(const std::filesystem::path& path)
 {
     struct stat st {};
@@ -101,5 +234,7 @@ int syncFileSystemOf(const std::filesystem::path& folder, const FileOps& ops)
         ::close(dir);
     return err;
 }
+
+#endif
 
 } // namespace rampolo

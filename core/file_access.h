@@ -41,8 +41,10 @@ private:
 struct FileOps {
     std::ptrdiff_t (*write)(int fd, const void* data, std::size_t size);
     int (*fsync)(int fd);
-    int (*rename)(const char* from, const char* to);
-    // Flushes the whole file system that holds the descriptor.
+    // Replaces `to` with `from`.
+    int (*rename)(const std::filesystem::path& from, const std::filesystem::path& to);
+    // Flushes the whole file system that holds the descriptor (nothing to do
+    // on Windows, where each file is flushed instead).
     int (*syncFileSystem)(int fd);
 };
 const FileOps& systemFileOps();
@@ -62,6 +64,9 @@ void setPermissions(int fd, unsigned permissions);
 // Closes a file written to; returns 0 or the error number.
 int closeWrittenFile(int fd);
 void removeFile(const std::filesystem::path& path);
+// True where one flush of the file system covers many files (POSIX's
+// syncfs); where false, each file is flushed before it replaces its target.
+bool canSyncFileSystem();
 // Makes the renames in a folder durable.
 void syncFolder(const std::filesystem::path& folder);
 // Flushes the file system holding `folder`; returns 0 or the error number.

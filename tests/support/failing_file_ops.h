@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <string>
-#include <unistd.h>
+#include <filesystem>
 
 #include "durable_file.h"
 
@@ -23,19 +23,22 @@ struct FailingFileOps {
             errno = failWith;
             return -1;
         }
-        return ::write(fd, data, size > 1 ? size / 2 : size);
+        return systemFileOps().write(fd, data, size > 1 ? size / 2 : size);
     }
     static std::ptrdiff_t diskFull(int, const void*, std::size_t) { return errno = ENOSPC, -1; }
     static int fsyncFails(int) { return errno = EIO, -1; }
     static int syncFails(int) { return errno = EIO, -1; }
-    static int renameAcrossDevices(const char*, const char*) { return errno = EXDEV, -1; }
-    static int renameBusy(const char*, const char*) { return errno = EBUSY, -1; }
-    // Busy only for targets whose path holds "second".
-    static int renameSecondBusy(const char* from, const char* to)
+    static int renameAcrossDevices(const std::filesystem::path&, const std::filesystem::path&)
     {
-        if (std::string(to).find("second") != std::string::npos)
+        return errno = EXDEV, -1;
+    }
+    static int renameBusy(const std::filesystem::path&, const std::filesystem::path&) { return errno = EBUSY, -1; }
+    // Busy only for targets whose path holds "second".
+    static int renameSecondBusy(const std::filesystem::path& from, const std::filesystem::path& to)
+    {
+        if (to.filename().string().find("second") != std::string::npos)
             return errno = EBUSY, -1;
-        return ::rename(from, to);
+        return systemFileOps().rename(from, to);
     }
 };
 
