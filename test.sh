@@ -2,7 +2,8 @@
 # Installs what is missing, builds Rampolo and runs every test through ctest:
 # first the core and CLI tests under AddressSanitizer, UndefinedBehaviorSanitizer
 # and LeakSanitizer, then each fuzz target for a minute on its corpus, then
-# the whole suite (core, CLI, desktop program offscreen) on the Release build.
+# the whole suite (core, CLI, desktop program offscreen) on the Release build,
+# then the Windows build of the core and rampolo-cli under Wine.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/deps.sh
@@ -21,3 +22,6 @@ echo "== release build"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build
 ctest --test-dir build --output-on-failure -j2
+
+echo "== Windows: the core and rampolo-cli built with mingw-w64, tested under Wine"
+scripts/windows-check.sh build

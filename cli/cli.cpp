@@ -16,6 +16,7 @@
 #include "number_format.h"
 #include "profile_loading.h"
 #include "table_text.h"
+#include "utf8_path.h"
 #include "version.h"
 
 namespace rampolo {
@@ -101,7 +102,7 @@ int exportOne(const std::string& profile, const std::string& target, const FileF
     if (!loadOrReport(profile, table, err))
         return 1;
     if (target == "-") {
-        const std::string bytes = fileBytes(table, format, std::filesystem::path(profile).stem().string());
+        const std::string bytes = fileBytes(table, format, utf8String(utf8Path(profile).stem()));
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         out.flush();
         if (!out) {
@@ -110,7 +111,7 @@ int exportOne(const std::string& profile, const std::string& target, const FileF
         }
         return 0;
     }
-    const WriteResult result = writeFile(target, table, format, std::filesystem::path(profile).stem().string());
+    const WriteResult result = writeFile(target, table, format, utf8String(utf8Path(profile).stem()));
     if (!result) {
         err << writeFailureLine(target, result) << "\n";
         return 1;
@@ -118,12 +119,13 @@ int exportOne(const std::string& profile, const std::string& target, const FileF
     return 0;
 }
 
-int exportMany(const std::filesystem::path& folder, const std::vector<std::string>& profiles, const FileFormat& format,
+int exportMany(const std::string& folderName, const std::vector<std::string>& profiles, const FileFormat& format,
                std::ostream& err)
 {
     std::error_code ec;
+    const std::filesystem::path folder = utf8Path(folderName);
     if (!std::filesystem::is_directory(folder, ec)) {
-        err << folder.string() << ": " << kNotAFolder << "\n";
+        err << folderName << ": " << kNotAFolder << "\n";
         return 1;
     }
     // Profiles go in chunks: each chunk's files are flushed together, then
@@ -135,14 +137,14 @@ int exportMany(const std::filesystem::path& folder, const std::vector<std::strin
     VcgtTable table;
     DurableBatch batch(systemFileOps(), kChunk);
     std::vector<std::string> failures;
-    std::vector<std::filesystem::path> targets;
+    std::vector<std::string> targets;
     for (std::size_t first = 0; first < profiles.size(); first += kChunk) {
         const std::size_t count = std::min(kChunk, profiles.size() - first);
         failures.assign(count, {});
         targets.assign(count, {});
         for (std::size_t k = 0; k < count; ++k) {
             const std::string& profile = profiles[first + k];
-            const std::string title = std::filesystem::path(profile).stem().string();
+            const std::string title = utf8String(utf8Path(profile).stem());
             const std::string name = suggestedExportName(title) + format.extension();
             if (taken.count(name)) {
                 failures[k] = profile + ": " + name + std::string(kNameTaken);
@@ -150,15 +152,15 @@ int exportMany(const std::filesystem::path& folder, const std::vector<std::strin
             }
             if (!loadOrReport(profile, table, failures[k]))
                 continue;
-            targets[k] = folder / name;
-            const WriteResult staged = batch.add(targets[k], fileBytes(table, format, title), k);
+            targets[k] = utf8String(folder / utf8Path(name));
+            const WriteResult staged = batch.add(utf8Path(targets[k]), fileBytes(table, format, title), k);
             if (staged)
                 taken.insert(name);
             else
-                failures[k] = profile + ": " + writeFailureLine(targets[k].string(), staged);
+                failures[k] = profile + ": " + writeFailureLine(targets[k], staged);
         }
         for (const auto& [k, result] : batch.finish())
-            failures[k] = profiles[first + k] + ": " + writeFailureLine(targets[k].string(), result);
+            failures[k] = profiles[first + k] + ": " + writeFailureLine(targets[k], result);
         for (const std::string& line : failures)
             if (!line.empty()) {
                 err << line << "\n";

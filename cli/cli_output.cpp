@@ -10,6 +10,7 @@
 #include "messages.h"
 #include "number_format.h"
 #include "table_text.h"
+#include "utf8_path.h"
 
 namespace rampolo {
 
@@ -18,10 +19,10 @@ std::string fileBytes(const VcgtTable& table, const FileFormat& format, std::str
     return format.calibration ? calibrationText(table, description) : exportBytes(table, format.encoding);
 }
 
-WriteResult writeFile(const std::filesystem::path& path, const VcgtTable& table, const FileFormat& format,
+WriteResult writeFile(const std::string& path, const VcgtTable& table, const FileFormat& format,
                       std::string_view description)
 {
-    return writeFileDurably(path, fileBytes(table, format, description));
+    return writeFileDurably(utf8Path(path), fileBytes(table, format, description));
 }
 
 std::string failureLine(std::string_view path, std::string_view text, std::string_view reason)
@@ -29,15 +30,15 @@ std::string failureLine(std::string_view path, std::string_view text, std::strin
     return std::string(path) + ": " + oneLine(text, reason);
 }
 
-bool loadOrReport(const std::filesystem::path& path, VcgtTable& table, std::string& failure, LoadDetails* details)
+bool loadOrReport(const std::string& path, VcgtTable& table, std::string& failure, LoadDetails* details)
 {
-    const LoadResult result = loadAny(path, table, details);
+    const LoadResult result = loadAny(utf8Path(path), table, details);
     if (!result)
-        failure = failureLine(path.string(), loadFailureText(result.outcome), result.reason);
+        failure = failureLine(path, loadFailureText(result.outcome), result.reason);
     return static_cast<bool>(result);
 }
 
-bool loadOrReport(const std::filesystem::path& path, VcgtTable& table, std::ostream& err, LoadDetails* details)
+bool loadOrReport(const std::string& path, VcgtTable& table, std::ostream& err, LoadDetails* details)
 {
     std::string failure;
     if (loadOrReport(path, table, failure, details))

@@ -20,7 +20,8 @@ struct FileFormat {
 // The bytes of a table's file in that format; `description` names it in a .cal file.
 std::string fileBytes(const VcgtTable& table, const FileFormat& format, std::string_view description);
 // Writes them durably.
-WriteResult writeFile(const std::filesystem::path& path, const VcgtTable& table, const FileFormat& format,
+// Paths here are the UTF-8 strings the tool was given (utf8_path.h).
+WriteResult writeFile(const std::string& path, const VcgtTable& table, const FileFormat& format,
                       std::string_view description);
 
 // The usage text after the problem on standard error; returns 2.
@@ -31,9 +32,9 @@ std::string failureLine(std::string_view path, std::string_view text, std::strin
 std::string writeFailureLine(std::string_view path, const WriteResult& result);
 
 // Loads a profile; on failure writes (or keeps) its one line.
-bool loadOrReport(const std::filesystem::path& path, VcgtTable& table, std::string& failure,
+bool loadOrReport(const std::string& path, VcgtTable& table, std::string& failure,
                   LoadDetails* details = nullptr);
-bool loadOrReport(const std::filesystem::path& path, VcgtTable& table, std::ostream& err,
+bool loadOrReport(const std::string& path, VcgtTable& table, std::ostream& err,
                   LoadDetails* details = nullptr);
 
 // The 256 rows in aligned columns and the read-out line.

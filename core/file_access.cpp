@@ -63,6 +63,12 @@ int noFileSystemSync(int) { return 0; }
 
 std::unique_ptr<ReadOnlyFile> ReadOnlyFile::open(const std::filesystem::path& path, std::string& reason)
 {
+    // Windows refuses to open a folder with "Permission denied"; say what it is.
+    struct _stat64 before {};
+    if (::_wstat64(path.c_str(), &before) == 0 && (before.st_mode & _S_IFMT) == _S_IFDIR) {
+        reason = systemErrorText(EISDIR);
+        return nullptr;
+    }
     const int fd = ::_wopen(path.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
     if (fd < 0) {
         reason = systemErrorText(errno);

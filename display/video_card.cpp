@@ -4,13 +4,20 @@
 #include <string>
 
 #include "comparison.h"
+#ifdef _WIN32
+#include "windows_gdi.h"
+#else
 #include "gnome_display_config.h"
 #include "x11_randr.h"
+#endif
 
 namespace rampolo::display {
 
 std::unique_ptr<VideoCard> openVideoCard(std::string& reason)
 {
+#ifdef _WIN32
+    return openWindowsVideoCard(reason);
+#else
     // On a Wayland session the compositor owns the ramps; Xwayland's DISPLAY
     // would only refuse.
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
@@ -18,6 +25,7 @@ std::unique_ptr<VideoCard> openVideoCard(std::string& reason)
     if ((wayland && *wayland) || (session && std::string(session) == "wayland"))
         return openGnomeVideoCard(reason);
     return openX11VideoCard(nullptr, reason);
+#endif
 }
 
 bool loadAndCheck(VideoCard& card, const Output& output, const VideoRamp& ramp, std::string& reason)

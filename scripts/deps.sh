@@ -16,6 +16,7 @@ packages=(
   dbus at-spi2-core python3-pyatspi python3-gi python3-dbus
   gnumeric
   xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils colord
+  g++-mingw-w64-x86-64-posix wine wine64
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 #include <sstream>
+#ifndef _WIN32
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include "cli.h"
 #include "csv_export.h"
@@ -26,6 +28,7 @@ CliRun cli(const std::vector<std::string>& args)
     return {status, out.str(), err.str()};
 }
 
+#ifndef _WIN32
 // The tool run in a child process that has dropped root for nobody (65534).
 CliRun asNobody(const std::vector<std::string>& args)
 {
@@ -57,6 +60,8 @@ CliRun asNobody(const std::vector<std::string>& args)
     r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return r;
 }
+
+#endif
 
 std::string str(const Bytes& b) { return std::string(b.begin(), b.end()); }
 
@@ -92,7 +97,11 @@ TEST_F(Cli, ShowJson)
 {
     const CliRun r = cli({"show", "--json", p("Display 1.icc")});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out.rfind("{\"path\": \"" + p("Display 1.icc") +
+    // A Windows path's backslashes are escaped in the JSON.
+    std::string jsonPath;
+    for (const char c : p("Display 1.icc"))
+        jsonPath += c == '\\' ? std::string("\\\\") : std::string(1, c);
+    EXPECT_EQ(r.out.rfind("{\"path\": \"" + jsonPath +
                               "\", \"form\": {\"type\": \"table\", \"channels\": 3, "
                               "\"entries\": 256, \"entrySize\": 2}, \"values\": {\"red\": [0, 257, 514, ",
                           0),
@@ -132,6 +141,9 @@ TEST_F(Cli, MidpointWithoutAGammaIsShownAsNone)
 
 TEST_F(Cli, JsonPathIsAlwaysValidUtf8)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows file names hold neither '\"' nor bytes that are not UTF-16";
+#endif
     const fs::path odd = dir / "odd\xff\"name\\.icc";
     writeFile(odd, profileWithVcgt(linearVcgt()));
     const CliRun r = cli({"show", "--json", odd.string()});
@@ -216,11 +228,18 @@ TEST_F(Cli, ShowNamesTheReasonAProfileCannotBeRead)
     };
     for (const auto& c : cases) {
         CliRun r;
+#ifdef _WIN32
+        // Windows has no permission bits that stop its owner reading a file.
+        if (std::string(c.name) == "locked.icc")
+            continue;
+#else
         if (std::string(c.name) == "locked.icc" && ::geteuid() == 0) {
             // Root reads any file; the tool runs as nobody to meet the refusal.
             fs::permissions(dir.path(), fs::perms(0755));
             r = asNobody({"show", p(c.name)});
-        } else {
+        } else
+#endif
+        {
             r = cli({"show", p(c.name)});
         }
         EXPECT_EQ(r.status, 1) << c.name;

@@ -34,6 +34,7 @@ TEST(DurableBatch, FailedFlushOrReplaceKeepsOldFilesAndLeavesNoTemporary)
     TempDir dir;
     writeFile(dir / "first.csv", {'o', 'l', 'd'});
     writeFile(dir / "second.csv", {'o', 'l', 'd'});
+#ifndef _WIN32 // Windows has no file-system sync: each file is flushed as it is written
     {
         const FileOps ops = fileOpsWith(nullptr, nullptr, nullptr, &FailingFileOps::syncFails);
         DurableBatch batch(ops);
@@ -43,6 +44,7 @@ TEST(DurableBatch, FailedFlushOrReplaceKeepsOldFilesAndLeavesNoTemporary)
         ASSERT_EQ(failures.size(), 2u);
         EXPECT_EQ(failures[0].second.error, WriteError::CouldNotWrite);
     }
+#endif
     EXPECT_EQ(readFile(dir / "first.csv"), (Bytes{'o', 'l', 'd'}));
     EXPECT_EQ(entriesIn(dir.path()), 2u);
     {

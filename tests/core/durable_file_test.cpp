@@ -23,6 +23,9 @@ TEST(WriteExport, SymbolicLinkIsKeptAndItsTargetReplaced)
     TempDir dir;
     fs::create_directory(dir / "real");
     writeFile(dir / "real" / "data.csv", {'o', 'l', 'd'});
+#ifdef _WIN32
+    GTEST_SKIP() << "symbolic links need a privilege on Windows that tests do not have";
+#endif
     fs::create_symlink("real/data.csv", dir / "link.csv");
     ASSERT_TRUE(writeExport(dir / "link.csv", VcgtTable{}));
     EXPECT_TRUE(fs::is_symlink(dir / "link.csv"));
@@ -78,6 +81,9 @@ TEST(WriteExport, ReplacedFileKeepsItsPermissions)
 {
     TempDir dir;
     writeFile(dir / "shared.csv", {'x'});
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no permission bits to keep";
+#endif
     fs::permissions(dir / "shared.csv", fs::perms(0640));
     ASSERT_TRUE(writeExport(dir / "shared.csv", VcgtTable{}));
     EXPECT_EQ(fs::status(dir / "shared.csv").permissions() & fs::perms::all, fs::perms(0640));

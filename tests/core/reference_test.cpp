@@ -21,6 +21,11 @@ namespace {
 
 const fs::path kShared = RAMPOLO_SHARED_PROFILES;
 
+#ifdef _WIN32
+#define popen _popen
+#define pclose _pclose
+#endif
+
 std::string run(const std::string& command)
 {
     std::string output;
@@ -36,6 +41,12 @@ std::string run(const std::string& command)
 
 bool haveCommand(const char* name)
 {
+#ifdef _WIN32
+    // Argyll's tools are the Linux build's references; the Windows build is
+    // checked against that build's output instead (scripts/windows-check.sh).
+    (void)name;
+    return false;
+#endif
     return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
 }
 
@@ -93,7 +104,7 @@ TEST(RealProfiles, AgreeWithLittleCmsOwnVcgtReader)
         LoadDetails details;
         ASSERT_EQ(load(path, table, &details), LoadOutcome::Loaded);
 
-        cmsHPROFILE h = cmsOpenProfileFromFile(path.c_str(), "r");
+        cmsHPROFILE h = cmsOpenProfileFromFile(path.string().c_str(), "r");
         ASSERT_NE(h, nullptr);
         auto* curves = static_cast<cmsToneCurve**>(cmsReadTag(h, cmsSigVcgtTag));
         ASSERT_NE(curves, nullptr);

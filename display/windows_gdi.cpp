@@ -1,0 +1,119 @@
+// The Windows back end: GDI's device gamma ramps per monitor.
+#include "windows_gdi.h"
+
+#include <windows.h>
+
+namespace rampolo::display {
+
+namespace {
+
+std::string utf8(const wchar_t* text)
+{
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    if (size <= 1)
+        return {};
+    std::string out(static_cast<std::size_t>(size - 1), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), size, nullptr, nullptr);
+    return out;
+}
+
+// A monitor's device context, released in scope.
+struct MonitorDc {
+    HDC dc = nullptr;
+    explicit MonitorDc(const std::wstring& device) : dc(CreateDCW(L"DISPLAY", device.c_str(), nullptr, nullptr)) {}
+    ~MonitorDc()
+    {
+        if (dc)
+            DeleteDC(dc);
+    }
+};
+
+class WindowsVideoCard : public VideoCard {
+public:
+    std::string description() const override { return "Windows (GDI device gamma ramps)"; }
+    std::optional<std::string> loadRefusal() const override { return std::nullopt; }
+
+    bool outputs(std::vector<Output>& result, std::string& reason) override
+    {
+        result.clear();
+        devices_.clear();
+        DISPLAY_DEVICEW device{};
+        device.cb = sizeof device;
+        for (DWORD k = 0; EnumDisplayDevicesW(nullptr, k, &device, 0); ++k) {
+            if (device.StateFlags & DISPLAY_DEVICE_ATTACHED_TO_DESKTOP) {
+                Output output;
+                std::wstring name = device.DeviceName;
+                output.name = utf8(name.rfind(L"\\\\.\\", 0) == 0 ? name.c_str() + 4 : name.c_str());
+                output.crtc = k;
+                output.rampSize = 256;
+                devices_.push_back(name);
+                result.push_back(std::move(output));
+            }
+            device = DISPLAY_DEVICEW{};
+            device.cb = sizeof device;
+        }
+        if (result.empty()) {
+            reason = "Windows lists no monitor attached to the desktop";
+            return false;
+        }
+        return true;
+    }
+
+    bool readRamp(const Output& output, VideoRamp& ramp, std::string& reason) override
+    {
+        MonitorDc dc(deviceOf(output));
+        WORD values[3][256];
+        if (!dc.dc || !GetDeviceGammaRamp(dc.dc, values)) {
+            reason = "Windows did not give the gamma ramp of " + output.name;
+            return false;
+        }
+        for (const Channel c : kChannels)
+            ramp.channels[c].assign(values[c], values[c] + 256);
+        return true;
+    }
+
+    // Windows refuses some ramps without saying so; loadAndCheck reads back.
+    bool writeRamp(const Output& output, const VideoRamp& ramp, std::string& reason) override
+    {
+        if (!ramp.valid() || ramp.size() != 256) {
+            reason = "Windows takes ramps of 256 entries";
+            return false;
+        }
+        WORD values[3][256];
+        for (const Channel c : kChannels)
+            for (int i = 0; i < 256; ++i)
+                values[c][i] = ramp.channels[c][static_cast<std::size_t>(i)];
+        MonitorDc dc(deviceOf(output));
+        if (!dc.dc || !SetDeviceGammaRamp(dc.dc, values)) {
+            reason = "Windows refused the ramp for " + output.name;
+            return false;
+        }
+        return true;
+    }
+
+    std::optional<AssignedProfile> assignedProfile(const Output& output) override
+    {
+        MonitorDc dc(deviceOf(output));
+        wchar_t path[MAX_PATH + 1] = {};
+        DWORD size = MAX_PATH;
+        if (!dc.dc || !GetICMProfileW(dc.dc, &size, path))
+            return std::nullopt;
+        AssignedProfile profile;
+        profile.source = "Windows colour management";
+        profile.path = utf8(path);
+        return profile;
+    }
+
+private:
+    std::wstring deviceOf(const Output& output) const
+    {
+        return output.crtc < devices_.size() ? devices_[output.crtc] : std::wstring();
+    }
+    std::vector<std::wstring> devices_;
+};
+
+} // namespace
+
+std::unique_ptr<VideoCard> openWindowsVideoCard(std::string&) { return std::make_unique<WindowsVideoCard>(); }
+
+} // namespace rampolo::display

@@ -1,0 +1,103 @@
+#!/usr/bin/env bash
+# Windows, proven in every test run: the core, rampolo-cli and their tests
+# built with mingw-w64 into build-windows/ (static: rampolo-cli.exe needs no
+# DLL), the tests run under Wine, and rampolo-cli.exe's output for every
+# profile compared byte for byte with the Linux build's.
+# Usage: scripts/windows-check.sh [LINUX_BUILD_DIR]   (default build)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+linux=${1:-build}/rampolo-cli
+[ -x "$linux" ] || { echo "the Linux build's rampolo-cli is missing ($linux)" >&2; exit 1; }
+root=$PWD
+out=$root/build-windows
+deps=$out/deps
+start=$(date +%s)
+
+# LittleCMS from Debian's source package, through a source list of our own:
+# the system's apt sources stay as they are.
+if [ ! -f "$deps/lib/liblcms2.a" ]; then
+  apt=$out/apt
+  rm -rf "$apt" "$out/src" && mkdir -p "$apt/sources.list.d" "$apt/lists/partial" "$out/src"
+  cat >"$apt/sources.list.d/debian-src.sources" <<'SOURCES'
+Types: deb-src
+URIs: http://deb.debian.org/debian
+Suites: bookworm
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+SOURCES
+  opts=(-o "Dir::Etc::SourceParts=$apt/sources.list.d" -o Dir::Etc::SourceList=/dev/null -o "Dir::State::Lists=$apt/lists")
+  apt-get "${opts[@]}" update -qq
+  (cd "$out/src" && apt-get "${opts[@]}" source -qq lcms2 >/dev/null 2>&1)
+  src=$(find "$out/src" -maxdepth 1 -type d -name 'lcms2-*' | head -1)
+  (cd "$src" && ./configure -q --host=x86_64-w64-mingw32 CC=x86_64-w64-mingw32-gcc-posix --prefix="$deps" \
+     --disable-shared --enable-static --without-jpeg --without-tiff --without-zlib >/dev/null &&
+   make -s -j2 -C src >/dev/null && make -s -C src install >/dev/null && make -s -C include install >/dev/null &&
+   mkdir -p "$deps/lib/pkgconfig" && cp lcms2.pc "$deps/lib/pkgconfig/")
+fi
+
+# GoogleTest from Debian's sources of it.
+if [ ! -f "$deps/lib/libgtest.a" ]; then
+  cmake -S /usr/src/googletest -B "$out/googletest" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DCMAKE_INSTALL_PREFIX="$deps" >/dev/null
+  cmake --build "$out/googletest" --target install >/dev/null
+fi
+
+# The core, rampolo-cli and their tests.
+PKG_CONFIG_LIBDIR=$deps/lib/pkgconfig cmake -S . -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DRAMPOLO_WINDOWS_DEPS="$deps" >/dev/null
+cmake --build "$out" >/dev/null
+echo "built $(ls "$out"/*.exe | xargs -n1 basename | tr '\n' ' ')"
+
+# Wine, in a prefix of its own, with one persistent server for the whole run
+# (without it every start pays the server's start-up), stopped at the end.
+export WINEPREFIX=$out/wineprefix WINEDEBUG=-all LC_ALL=C.UTF-8 WINEDLLOVERRIDES="mscoree,mshtml="
+trap 'wineserver -k 2>/dev/null || true' EXIT
+[ -d "$WINEPREFIX" ] || wine wineboot -i >/dev/null 2>&1
+# This prefix's server only: wineserver -k ends the one of $WINEPREFIX.
+wineserver -k 2>/dev/null || true
+wineserver -p
+# Wine's own services start with the first program and outlive it, holding
+# whatever output it had: started here, on /dev/null, they never keep
+# ctest waiting for a test's output to end.
+wine cmd /c exit >/dev/null 2>&1 </dev/null || true
+ctest --test-dir "$out" --output-on-failure
+
+# The same answers as the Linux build, byte for byte.
+work=$(mktemp -d)
+trap 'wineserver -k 2>/dev/null || true; rm -rf "$work"' EXIT
+exe=$out/rampolo-cli.exe
+compared=0 differ=0
+same() { # same DESCRIPTION FILE1 FILE2
+  if cmp -s "$2" "$3"; then compared=$((compared + 1)); else echo "differs: $1"; differ=$((differ + 1)); fi
+}
+profiles=(res/samples/*.icc)
+[ -d ../shared/profiles ] && while IFS= read -r f; do profiles+=("$f"); done < <(find ../shared/profiles -name '*.ic[cm]' | sort)
+for p in "${profiles[@]}"; do
+  "$linux" show "$p" >"$work/l.show" 2>&1 || true
+  wine "$exe" show "$p" >"$work/w.show" 2>&1 || true
+  same "show $p" "$work/l.show" "$work/w.show"
+  "$linux" show --json "$p" >"$work/l.json" 2>&1 || true
+  wine "$exe" show --json "$p" >"$work/w.json" 2>&1 || true
+  same "show --json $p" "$work/l.json" "$work/w.json"
+  "$linux" export "$p" - >"$work/l.csv" 2>/dev/null || true
+  wine "$exe" export "$p" - >"$work/w.csv" 2>/dev/null || true
+  same "export - $p" "$work/l.csv" "$work/w.csv"
+  rm -f "$work/w-file.csv"
+  wine "$exe" export "$p" "$work/w-file.csv" >/dev/null 2>&1 || true
+  [ -f "$work/w-file.csv" ] || : >"$work/w-file.csv"
+  same "export to a file $p" "$work/l.csv" "$work/w-file.csv"
+done
+# A name Windows' ANSI code page cannot hold, through the tool's arguments.
+cp res/samples/Bluish.icc "$work/Écran ✓ 表示.icc"
+wine "$exe" export "$work/Écran ✓ 表示.icc" "$work/Écran ✓ 表示.csv" >/dev/null
+"$linux" export res/samples/Bluish.icc "$work/l.csv"
+same "a non-ASCII file name" "$work/l.csv" "$work/Écran ✓ 表示.csv"
+# Replacing an existing export, and export --to a folder.
+wine "$exe" export res/samples/Bluish.icc "$work/Écran ✓ 表示.csv" >/dev/null
+same "re-export over an existing file" "$work/l.csv" "$work/Écran ✓ 表示.csv"
+mkdir "$work/to"
+wine "$exe" export --to "$work/to" res/samples/Bluish.icc >/dev/null
+same "export --to a folder" "$work/l.csv" "$work/to/VCGT_values_Bluish.csv"
+
+echo "compared $compared outputs with the Linux build's: $differ differ; $(( $(date +%s) - start )) s"
+[ "$differ" -eq 0 ]
