@@ -32,10 +32,8 @@ std::string failureLine(std::string_view path, std::string_view text, std::strin
 std::string writeFailureLine(std::string_view path, const WriteResult& result);
 
 // Loads a profile; on failure writes (or keeps) its one line.
-bool loadOrReport(const std::string& path, VcgtTable& table, std::string& failure,
-                  LoadDetails* details = nullptr);
-bool loadOrReport(const std::string& path, VcgtTable& table, std::ostream& err,
-                  LoadDetails* details = nullptr);
+bool loadOrReport(const std::string& path, VcgtTable& table, std::string& failure, LoadDetails* details = nullptr);
+bool loadOrReport(const std::string& path, VcgtTable& table, std::ostream& err, LoadDetails* details = nullptr);
 
 // The 256 rows in aligned columns and the read-out line.
 void printTable(const VcgtTable& table, std::ostream& out);

@@ -123,8 +123,8 @@ PathState pathState(const std::filesystem::path& path)
 
 int createNewFile(const std::filesystem::path& path, int& error)
 {
-    const int fd = ::_wopen(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
-                            _S_IREAD | _S_IWRITE);
+    const int fd =
+        ::_wopen(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
     error = fd < 0 ? errno : 0;
     return fd;
 }

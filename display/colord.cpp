@@ -35,7 +35,8 @@ std::optional<AssignedProfile> colordProfile(const std::string& outputName)
     BusError error;
     BusMessage reply;
     if (SdBus::get()->call_method(bus.bus, kService, "/org/freedesktop/ColorManager", "org.freedesktop.ColorManager",
-                           "FindDeviceByProperty", &error.e, &reply.m, "ss", "XRANDR_name", outputName.c_str()) < 0)
+                                  "FindDeviceByProperty", &error.e, &reply.m, "ss", "XRANDR_name",
+                                  outputName.c_str()) < 0)
         return std::nullopt;
     const char* device = nullptr;
     if (SdBus::get()->message_read(reply.m, "o", &device) < 0 || !device)
@@ -47,7 +48,7 @@ std::optional<AssignedProfile> colordProfile(const std::string& outputName)
     char any[] = "*";
     char* qualifiers[] = {any, nullptr};
     if (SdBus::get()->message_new_method_call(bus.bus, &request.m, kService, devicePath.c_str(),
-                                       "org.freedesktop.ColorManager.Device", "GetProfileForQualifiers") < 0 ||
+                                              "org.freedesktop.ColorManager.Device", "GetProfileForQualifiers") < 0 ||
         SdBus::get()->message_append_strv(request.m, qualifiers) < 0)
         return std::nullopt;
     BusError error2;
@@ -60,8 +61,8 @@ std::optional<AssignedProfile> colordProfile(const std::string& outputName)
 
     BusError error3;
     char* filename = nullptr;
-    if (SdBus::get()->get_property_string(bus.bus, kService, profile, "org.freedesktop.ColorManager.Profile", "Filename",
-                                   &error3.e, &filename) < 0 ||
+    if (SdBus::get()->get_property_string(bus.bus, kService, profile, "org.freedesktop.ColorManager.Profile",
+                                          "Filename", &error3.e, &filename) < 0 ||
         !filename)
         return std::nullopt;
     AssignedProfile result;

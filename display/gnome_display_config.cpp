@@ -34,13 +34,15 @@ public:
         result.clear();
         BusError error;
         BusMessage reply;
-        const int r = SdBus::get()->call_method(bus_, kService, kPath, kService, "GetResources", &error.e, &reply.m, "");
+        const int r =
+            SdBus::get()->call_method(bus_, kService, kPath, kService, "GetResources", &error.e, &reply.m, "");
         if (r < 0) {
             reason = "GetResources failed: " + error.text(r);
             return false;
         }
         std::uint32_t serial = 0;
-        if (SdBus::get()->message_read(reply.m, "u", &serial) < 0 || SdBus::get()->message_skip(reply.m, "a(uxiiiiiuaua{sv})") < 0 ||
+        if (SdBus::get()->message_read(reply.m, "u", &serial) < 0 ||
+            SdBus::get()->message_skip(reply.m, "a(uxiiiiiuaua{sv})") < 0 ||
             SdBus::get()->message_enter_container(reply.m, 'a', "(uxiausauaua{sv})") < 0) {
             reason = "GetResources answered in an unknown form";
             return false;
@@ -53,7 +55,8 @@ public:
             const char* name = nullptr;
             if (SdBus::get()->message_read(reply.m, "uxi", &id, &winsys, &crtc) < 0 ||
                 SdBus::get()->message_skip(reply.m, "au") < 0 || SdBus::get()->message_read(reply.m, "s", &name) < 0 ||
-                SdBus::get()->message_skip(reply.m, "auaua{sv}") < 0 || SdBus::get()->message_exit_container(reply.m) < 0) {
+                SdBus::get()->message_skip(reply.m, "auaua{sv}") < 0 ||
+                SdBus::get()->message_exit_container(reply.m) < 0) {
                 reason = "GetResources answered in an unknown form";
                 return false;
             }
@@ -93,8 +96,8 @@ private:
     {
         BusError error;
         BusMessage reply;
-        const int r = SdBus::get()->call_method(bus_, kService, kPath, kService, "GetCrtcGamma", &error.e, &reply.m, "uu",
-                                         serial_, crtc);
+        const int r = SdBus::get()->call_method(bus_, kService, kPath, kService, "GetCrtcGamma", &error.e, &reply.m,
+                                                "uu", serial_, crtc);
         if (r < 0) {
             reason = "GetCrtcGamma failed: " + error.text(r);
             return false;
@@ -136,8 +139,8 @@ std::unique_ptr<VideoCard> openGnomeVideoCard(std::string& reason)
     SdBus::get()->set_method_call_timeout(bus, kTimeoutMicroseconds);
     BusError error;
     BusMessage reply;
-    const int r = SdBus::get()->call_method(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-                                     "NameHasOwner", &error.e, &reply.m, "s", kService);
+    const int r = SdBus::get()->call_method(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                            "org.freedesktop.DBus", "NameHasOwner", &error.e, &reply.m, "s", kService);
     int owned = 0;
     if (r < 0 || SdBus::get()->message_read(reply.m, "b", &owned) < 0 || !owned) {
         SdBus::get()->flush_close_unref(bus);

@@ -152,8 +152,8 @@ INSTANTIATE_TEST_SUITE_P(
                                   },
                                   LoadOutcome::OpenFailed, "more than 100 tags (101)"},
                       FailureCase{"Folder", [](const auto& d) { return d; }, LoadOutcome::OpenFailed, "Is a directory"},
-              #ifndef _WIN32 // named pipes and character devices of this kind are POSIX's
-        FailureCase{"NamedPipe",
+#ifndef _WIN32 // named pipes and character devices of this kind are POSIX's
+                      FailureCase{"NamedPipe",
                                   [](const auto& d) {
                                       ::mkfifo((d / "pipe.icc").c_str(), 0600);
                                       return d / "pipe.icc";
@@ -161,8 +161,8 @@ INSTANTIATE_TEST_SUITE_P(
                                   LoadOutcome::OpenFailed, "not a regular file"},
                       FailureCase{"CharacterDevice", [](const auto&) { return std::filesystem::path("/dev/zero"); },
                                   LoadOutcome::OpenFailed, "not a regular file"},
-              #endif
-        FailureCase{"NoVcgt",
+#endif
+                      FailureCase{"NoVcgt",
                                   [](const auto& d) {
                                       return withBytes(d, makeProfile({{0x64657363, descTag("x")}}));
                                   },
