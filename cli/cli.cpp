@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <set>
 #include <string_view>
+#include <utility>
 
 #include "csv_export.h"
 #include "durable_batch.h"
@@ -253,20 +254,14 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         out << "rampolo-cli " << kVersion << "\n";
         return 0;
     }
-    if (command == "show")
-        return show(args, out, err);
-    if (command == "export")
-        return exportCommand(args, out, err);
-    if (command == "displays")
-        return displaysCommand(args, out, err);
-    if (command == "verify")
-        return verifyCommand(args, out, err);
-    if (command == "diff")
-        return diffCommand(args, out, err);
-    if (command == "apply")
-        return applyCommand(args, out, err);
-    if (command == "reset")
-        return resetCommand(args, out, err);
+    using Command = int (*)(const std::vector<std::string>&, std::ostream&, std::ostream&);
+    static constexpr std::pair<std::string_view, Command> kCommands[] = {
+        {"show", &show},        {"export", &exportCommand}, {"displays", &displaysCommand}, {"verify", &verifyCommand},
+        {"diff", &diffCommand}, {"apply", &applyCommand},   {"reset", &resetCommand},
+    };
+    for (const auto& [name, run] : kCommands)
+        if (command == name)
+            return run(args, out, err);
     return usageError(err, "unknown command " + command);
 }
 

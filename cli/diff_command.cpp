@@ -45,11 +45,6 @@ VideoRamp at(const Side& side, int size)
     return rampFromTable(table, size);
 }
 
-const char* diffWord(Verdict v)
-{
-    return v == Verdict::Identical ? "identical" : v == Verdict::Loaded ? "within 1/255" : "differs";
-}
-
 } // namespace
 
 int diffCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
@@ -80,7 +75,7 @@ int diffCommand(const std::vector<std::string>& args, std::ostream& out, std::os
     else if (b.ramp && !a.ramp)
         size = b.ramp->size();
     const Comparison c = compare(at(a, size), at(b, size));
-    const char* word = diffWord(c.verdict);
+    const char* word = differenceWord(c.verdict);
     if (json) {
         std::string j = "{\"a\": ";
         appendJsonString(j, a.label);

@@ -61,14 +61,9 @@ bool chooseOutputs(VideoCard& card, const std::string& name, std::vector<Output>
     return true;
 }
 
-// The loaded ramp against a calibration evaluated at the ramp's size. A
-// linear ramp against a linear calibration is identical, not "linear".
-Comparison compareLoaded(const VideoRamp& loaded, const VcgtTable& calibration)
-{
-    return compare(rampFromTable(calibration, loaded.size()), loaded);
-}
+} // namespace
 
-void printFiguresOf(const Comparison& c, std::ostream& out)
+void printComparisonFigures(const Comparison& c, std::ostream& out)
 {
     for (const Channel ch : kChannels) {
         const ChannelDifference& d = c.channels[ch];
@@ -78,6 +73,8 @@ void printFiguresOf(const Comparison& c, std::ostream& out)
         out << line;
     }
 }
+
+namespace {
 
 std::string argOf(const std::vector<std::string>& args, std::size_t& i) { return i + 1 < args.size() ? args[++i] : ""; }
 
@@ -182,12 +179,12 @@ int verifyCommand(const std::vector<std::string>& args, std::ostream& out, std::
         std::string reason;
         Comparison c;
         if (card->readRamp(o, ramp, reason))
-            c = compareLoaded(ramp, table);
+            c = compareWithCalibration(ramp, table);
         else
             c.reason = reason;
         out << outputLabel(o) << ": " << verdictText(c) << " against " << profile << "\n";
         if (c.verdict != Verdict::CannotVerify)
-            printFiguresOf(c, out);
+            printComparisonFigures(c, out);
         if (c.verdict != Verdict::Identical && c.verdict != Verdict::Loaded)
             status = 1;
     }
@@ -299,8 +296,6 @@ bool readOutputRamp(const std::string& name, VideoRamp& ramp, std::ostream& err)
     }
     return true;
 }
-
-void printComparisonFigures(const Comparison& c, std::ostream& out) { printFiguresOf(c, out); }
 
 int showOutputCommand(const std::string& name, bool json, std::ostream& out, std::ostream& err)
 {

@@ -96,6 +96,16 @@ Comparison compare(const VideoRamp& expected, const VideoRamp& actual)
     return result;
 }
 
+Comparison compareWithCalibration(const VideoRamp& ramp, const VcgtTable& calibration)
+{
+    return compare(rampFromTable(calibration, ramp.size()), ramp);
+}
+
+const char* differenceWord(Verdict verdict)
+{
+    return verdict == Verdict::Identical ? "identical" : verdict == Verdict::Loaded ? "within 1/255" : "differs";
+}
+
 std::string verdictText(const Comparison& comparison)
 {
     char buf[160];

@@ -45,6 +45,14 @@ struct Comparison {
 // must be valid and of the same size; otherwise the verdict is CannotVerify.
 Comparison compare(const VideoRamp& expected, const VideoRamp& actual);
 
+// A ramp against a calibration evaluated at the ramp's own size (a linear
+// ramp against a linear calibration is identical, not "linear").
+Comparison compareWithCalibration(const VideoRamp& ramp, const VcgtTable& calibration);
+
+// Two calibrations side by side, in the three words a comparison of any two
+// uses: "identical", "within 1/255" or "differs".
+const char* differenceWord(Verdict verdict);
+
 // The verdict in words: "identical", "loaded", "not loaded (largest
 // difference 3.1 %)", "linear (the calibration is not loaded)", ...
 std::string verdictText(const Comparison& comparison);

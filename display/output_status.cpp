@@ -60,11 +60,9 @@ OutputStatus statusOf(VideoCard& card, const Output& output)
         const LoadResult loaded =
             s.profile->path.empty() ? loadFromMemory(s.profile->bytes, table) : load(s.profile->path, table);
         if (loaded)
-            s.comparison = compare(rampFromTable(table, s.ramp.size()), s.ramp);
+            s.comparison = compareWithCalibration(s.ramp, table);
         else
-            s.comparison.reason =
-                std::string(loadFailureText(loaded.outcome).substr(0, loadFailureText(loaded.outcome).find('\n'))) +
-                " (" + loaded.reason + ")";
+            s.comparison.reason = oneLine(loadFailureText(loaded.outcome), loaded.reason);
     }
     s.verdictKey = verdictKey(s.comparison.verdict);
     s.verdictText = verdictText(s.comparison);

@@ -330,12 +330,9 @@ void CurvesWindow::updateFigures()
         figures_->setText(QString());
         return;
     }
-    VideoRamp shown = rampFromTable(table_, VcgtTable::kEntries);
-    const Comparison c = compare(shown, rampFromTable(*comparison_, VcgtTable::kEntries));
-    const char* word = c.verdict == Verdict::Identical ? "identical"
-                       : c.verdict == Verdict::Loaded  ? "within 1/255"
-                                                       : "differs";
-    QString text = QString::fromLatin1(texts::kComparisonHeading).arg(comparisonLabel_, QLatin1String(word));
+    const Comparison c = compareWithCalibration(rampFromTable(*comparison_, VcgtTable::kEntries), table_);
+    QString text =
+        QString::fromLatin1(texts::kComparisonHeading).arg(comparisonLabel_, QLatin1String(differenceWord(c.verdict)));
     for (const Channel ch : kChannels)
         text += QStringLiteral("\n%1: largest %2 at %3, RMS %4")
                     .arg(QLatin1String(kChannelTitles[ch]))

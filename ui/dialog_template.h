@@ -86,7 +86,7 @@ enum Anchor : unsigned {
 };
 
 // One control of the template, in dialog units.
-struct ControlSpec {
+struct ControlLayout {
     ControlKind kind;
     Control control;
     const char* text;
@@ -95,7 +95,7 @@ struct ControlSpec {
     unsigned anchors;
 };
 
-struct DialogSpec {
+struct DialogLayout {
     const char* caption;
     const char* fontFamily;
     int fontPoints;
@@ -103,10 +103,10 @@ struct DialogSpec {
 };
 
 // Dialog template 102: the main dialog's layout, in dialog units, in tab order.
-inline constexpr DialogSpec kMainDialog = {"Rampolo - Extract and display the VCGT values of an ICC/ICM profile file",
-                                           "MS Sans Serif", 9, 453, 361};
+inline constexpr DialogLayout kMainDialog = {"Rampolo - Extract and display the VCGT values of an ICC/ICM profile file",
+                                             "MS Sans Serif", 9, 453, 361};
 
-inline constexpr std::array<ControlSpec, 13> kMainDialogControls = {{
+inline constexpr std::array<ControlLayout, 13> kMainDialogControls = {{
     {ControlKind::PushButton, Control::SelectProfile, "Select Profile", 379, 89, 55, 18, TabStop, FollowRight},
     {ControlKind::PushButton, Control::Export, "Export Data", 379, 116, 55, 18, TabStop, FollowRight},
     {ControlKind::PushButton, Control::Help, "Help", 379, 145, 55, 18, TabStop, FollowRight},
@@ -127,11 +127,11 @@ inline constexpr std::array<ControlSpec, 13> kMainDialogControls = {{
 }};
 
 // A control's place in the template.
-inline constexpr const ControlSpec& specOf(Control control)
+inline constexpr const ControlLayout& layoutOf(Control control)
 {
-    for (const ControlSpec& spec : kMainDialogControls)
-        if (spec.control == control)
-            return spec;
+    for (const ControlLayout& entry : kMainDialogControls)
+        if (entry.control == control)
+            return entry;
     return kMainDialogControls[0];
 }
 

@@ -166,10 +166,10 @@ void MainDialog::createControls()
     QWidget* previousTabStop = nullptr;
     QWidget* group = nullptr;
     QLabel* caption = nullptr;
-    for (const ControlSpec& spec : kMainDialogControls) {
+    for (const ControlLayout& entry : kMainDialogControls) {
         QWidget* widget = nullptr;
-        const QString text = QString::fromLatin1(spec.text);
-        switch (spec.kind) {
+        const QString text = QString::fromLatin1(entry.text);
+        switch (entry.kind) {
         case ControlKind::PushButton: {
             auto* button = new QPushButton(text, this);
             button->setAutoDefault(false);
@@ -182,23 +182,23 @@ void MainDialog::createControls()
             widget = view_;
             break;
         case ControlKind::StaticText: {
-            QWidget* parent = (spec.style & InGroup) && group ? group : this;
-            QLabel* label = spec.control == Control::None ? new QLabel(text, parent) : new ColourLabel(parent);
+            QWidget* parent = (entry.style & InGroup) && group ? group : this;
+            QLabel* label = entry.control == Control::None ? new QLabel(text, parent) : new ColourLabel(parent);
             label->setText(text);
-            if (spec.control == Control::None)
+            if (entry.control == Control::None)
                 caption = label;
             Qt::Alignment align = Qt::AlignLeft | Qt::AlignTop;
-            if (spec.style & AlignCenter)
+            if (entry.style & AlignCenter)
                 align = Qt::AlignCenter;
-            else if (spec.style & CenterVertically)
+            else if (entry.style & CenterVertically)
                 align = Qt::AlignLeft | Qt::AlignVCenter;
             label->setAlignment(align);
-            if (spec.style & SunkenEdge) {
+            if (entry.style & SunkenEdge) {
                 label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
                 label->setLineWidth(1);
             }
             // The path line alone takes the mouse, for its tooltip.
-            if (spec.control != Control::PathLabel)
+            if (entry.control != Control::PathLabel)
                 label->setAttribute(Qt::WA_TransparentForMouseEvents);
             label->setFocusPolicy(Qt::NoFocus);
             widget = label;
@@ -211,14 +211,14 @@ void MainDialog::createControls()
             group = widget;
             break;
         }
-        placed_.emplace_back(widget, &spec);
-        widget->setObjectName(QLatin1String(controlName(spec.control)));
-        if (spec.style & TabStop) {
+        placed_.emplace_back(widget, &entry);
+        widget->setObjectName(QLatin1String(controlName(entry.control)));
+        if (entry.style & TabStop) {
             widget->setFocusPolicy(Qt::StrongFocus);
             if (previousTabStop)
                 setTabOrder(previousTabStop, widget);
             previousTabStop = widget;
-        } else if (spec.kind == ControlKind::PushButton) {
+        } else if (entry.kind == ControlKind::PushButton) {
             widget->setFocusPolicy(Qt::NoFocus);
         }
     }
@@ -265,24 +265,24 @@ void MainDialog::placeControls()
 {
     const int dx = width() - units_.x(kMainDialog.width);
     const int dy = height() - units_.y(kMainDialog.height);
-    for (const auto& [widget, spec] : placed_) {
-        QRect r(units_.x(spec->x), units_.y(spec->y), units_.x(spec->width), units_.y(spec->height));
+    for (const auto& [widget, entry] : placed_) {
+        QRect r(units_.x(entry->x), units_.y(entry->y), units_.x(entry->width), units_.y(entry->height));
         if (widget->parentWidget() != this) {
             // In the group: the template's place, from the group's corner.
-            const ControlSpec* group = nullptr;
-            for (const auto& [other, otherSpec] : placed_)
+            const ControlLayout* group = nullptr;
+            for (const auto& [other, otherEntry] : placed_)
                 if (other == widget->parentWidget())
-                    group = otherSpec;
+                    group = otherEntry;
             if (group)
                 r.translate(-units_.x(group->x), -units_.y(group->y));
         }
-        if (spec->anchors & FollowRight)
+        if (entry->anchors & FollowRight)
             r.translate(dx, 0);
-        if (spec->anchors & FollowBottom)
+        if (entry->anchors & FollowBottom)
             r.translate(0, dy);
-        if (spec->anchors & GrowWide)
+        if (entry->anchors & GrowWide)
             r.setWidth(r.width() + dx);
-        if (spec->anchors & GrowTall)
+        if (entry->anchors & GrowTall)
             r.setHeight(r.height() + dy);
         widget->setGeometry(r);
     }
@@ -337,7 +337,7 @@ void MainDialog::fitColumns()
     int tableWidth = 2 * view_->frameWidth() + view_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view_);
     for (const int w : columnWidths_)
         tableWidth += w;
-    const int extra = std::max(0, tableWidth - units_.x(specOf(Control::TableView).width));
+    const int extra = std::max(0, tableWidth - units_.x(layoutOf(Control::TableView).width));
     const QSize least(units_.x(kMainDialog.width) + extra, units_.y(kMainDialog.height));
     setMinimumSize(least);
     if (width() < least.width() || height() < least.height())

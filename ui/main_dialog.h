@@ -122,7 +122,7 @@ private:
     QPushButton* closeButton_ = nullptr;
     CurvesWindow* curves_ = nullptr;
     DialogUnits units_{};
-    std::vector<std::pair<QWidget*, const ControlSpec*>> placed_;
+    std::vector<std::pair<QWidget*, const ControlLayout*>> placed_;
     std::array<int, kColumnCount> columnWidths_{};
     LayoutMetrics metrics_{};
     QString profilePath_;

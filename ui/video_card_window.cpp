@@ -209,7 +209,7 @@ void VideoCardWindow::onCompare()
     const std::optional<ProfileOnShow> profile = profileOnShow_ ? profileOnShow_() : std::nullopt;
     if (!s || !s->ramp.valid() || !profile)
         return;
-    const Comparison c = compare(rampFromTable(profile->table, s->ramp.size()), s->ramp);
+    const Comparison c = compareWithCalibration(s->ramp, profile->table);
     platform_.message(
         this, MessageKind::Information,
         QString::fromLatin1(texts::kCompareResult).arg(q(s->output.name), profile->title, q(verdictText(c))) +
