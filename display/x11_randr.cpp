@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <xcb/randr.h>
 #include <xcb/xcb.h>
 
@@ -36,10 +37,19 @@ std::string errorText(const xcb_generic_error_t* error, const char* request)
 
 class X11VideoCard : public VideoCard {
 public:
-    X11VideoCard(xcb_connection_t* connection, xcb_window_t root, std::string display, int major, int minor)
-        : connection_(connection), root_(root), display_(std::move(display)), major_(major), minor_(minor)
+    X11VideoCard(xcb_connection_t* connection, xcb_window_t root, std::string display, int major, int minor,
+                 xcb_randr_get_screen_resources_current_cookie_t resources)
+        : connection_(connection), root_(root), display_(std::move(display)), major_(major), minor_(minor),
+          sentResources_(resources)
     {}
-    ~X11VideoCard() override { xcb_disconnect(connection_); }
+    ~X11VideoCard() override
+    {
+        if (sentResources_)
+            xcb_discard_reply(connection_, sentResources_->sequence);
+        for (const auto& [crtc, cookie] : sentRamps_)
+            xcb_discard_reply(connection_, cookie.sequence);
+        xcb_disconnect(connection_);
+    }
 
     std::string description() const override
     {
@@ -50,9 +60,16 @@ public:
     bool outputs(std::vector<Output>& result, std::string& reason) override
     {
         result.clear();
+        for (const auto& [crtc, cookie] : sentRamps_)
+            xcb_discard_reply(connection_, cookie.sequence);
+        sentRamps_.clear();
+        // The first listing's request went out with the version query.
+        const xcb_randr_get_screen_resources_current_cookie_t resourcesCookie =
+            sentResources_ ? *sentResources_ : xcb_randr_get_screen_resources_current(connection_, root_);
+        sentResources_.reset();
         xcb_generic_error_t* error = nullptr;
-        Reply<xcb_randr_get_screen_resources_current_reply_t> resources(xcb_randr_get_screen_resources_current_reply(
-            connection_, xcb_randr_get_screen_resources_current(connection_, root_), &error));
+        Reply<xcb_randr_get_screen_resources_current_reply_t> resources(
+            xcb_randr_get_screen_resources_current_reply(connection_, resourcesCookie, &error));
         if (!resources) {
             reason = error ? errorText(error, "RRGetScreenResourcesCurrent") : "the X server went away";
             std::free(error);
@@ -62,11 +79,12 @@ public:
         const int count = xcb_randr_get_screen_resources_current_outputs_length(resources.get());
         std::map<std::uint32_t, std::vector<std::size_t>> byCrtc;
         // Every request is sent before any answer is awaited: one round
-        // trip to the server for all outputs, one for all their ramp sizes.
+        // trip to the server for all outputs, one for all their ramps. The
+        // ramps' replies give their sizes, and each is kept for the first
+        // readRamp of its CRTC, so listing and reading cost no third trip.
         std::vector<xcb_randr_get_output_info_cookie_t> infoCookies;
         for (int k = 0; k < count; ++k)
             infoCookies.push_back(xcb_randr_get_output_info(connection_, ids[k], resources->config_timestamp));
-        std::vector<xcb_randr_get_crtc_gamma_size_cookie_t> sizeCookies;
         for (int k = 0; k < count; ++k) {
             Reply<xcb_randr_get_output_info_reply_t> info(
                 xcb_randr_get_output_info_reply(connection_, infoCookies[static_cast<std::size_t>(k)], nullptr));
@@ -76,17 +94,25 @@ public:
             Output output;
             output.name.assign(name, static_cast<std::size_t>(xcb_randr_get_output_info_name_length(info.get())));
             output.crtc = info->crtc;
-            sizeCookies.push_back(xcb_randr_get_crtc_gamma_size(connection_, info->crtc));
+            if (!sentRamps_.count(info->crtc))
+                sentRamps_.emplace(info->crtc, xcb_randr_get_crtc_gamma(connection_, info->crtc));
             outputIds_[output.name] = ids[k];
             outputOrder_[output.name] = static_cast<int>(result.size());
             byCrtc[output.crtc].push_back(result.size());
             result.push_back(std::move(output));
         }
-        for (std::size_t k = 0; k < result.size(); ++k) {
-            Reply<xcb_randr_get_crtc_gamma_size_reply_t> size(
-                xcb_randr_get_crtc_gamma_size_reply(connection_, sizeCookies[k], nullptr));
-            result[k].rampSize = size ? size->size : 0;
+        for (auto& [crtc, cookie] : sentRamps_) {
+            xcb_generic_error_t* gammaError = nullptr;
+            Reply<xcb_randr_get_crtc_gamma_reply_t> gamma(
+                xcb_randr_get_crtc_gamma_reply(connection_, cookie, &gammaError));
+            std::free(gammaError);
+            const int size = gamma ? gamma->size : 0;
+            for (const std::size_t k : byCrtc[crtc])
+                result[k].rampSize = size;
+            if (gamma)
+                receivedRamps_[crtc] = std::move(gamma);
         }
+        sentRamps_.clear();
         for (const auto& [crtc, members] : byCrtc)
             for (const std::size_t a : members)
                 for (const std::size_t b : members)
@@ -101,13 +127,20 @@ public:
             reason = "output " + output.name + " has no gamma ramp (size " + std::to_string(output.rampSize) + ")";
             return false;
         }
-        xcb_generic_error_t* error = nullptr;
-        Reply<xcb_randr_get_crtc_gamma_reply_t> gamma(
-            xcb_randr_get_crtc_gamma_reply(connection_, xcb_randr_get_crtc_gamma(connection_, output.crtc), &error));
-        if (!gamma) {
-            reason = error ? errorText(error, "RRGetCrtcGamma") : "the X server went away";
-            std::free(error);
-            return false;
+        // The ramp fetched with the listing serves one read; later reads ask again.
+        Reply<xcb_randr_get_crtc_gamma_reply_t> gamma;
+        if (auto kept = receivedRamps_.find(output.crtc); kept != receivedRamps_.end()) {
+            gamma = std::move(kept->second);
+            receivedRamps_.erase(kept);
+        } else {
+            xcb_generic_error_t* error = nullptr;
+            gamma.reset(
+                xcb_randr_get_crtc_gamma_reply(connection_, xcb_randr_get_crtc_gamma(connection_, output.crtc), &error));
+            if (!gamma) {
+                reason = error ? errorText(error, "RRGetCrtcGamma") : "the X server went away";
+                std::free(error);
+                return false;
+            }
         }
         const int n = gamma->size;
         if (n < 2 || xcb_randr_get_crtc_gamma_red_length(gamma.get()) != n ||
@@ -135,6 +168,7 @@ public:
         const xcb_void_cookie_t cookie = xcb_randr_set_crtc_gamma_checked(
             connection_, output.crtc, static_cast<std::uint16_t>(ramp.size()), ramp.channels[Red].data(),
             ramp.channels[Green].data(), ramp.channels[Blue].data());
+        receivedRamps_.erase(output.crtc); // the read-back must ask the server
         if (xcb_generic_error_t* error = xcb_request_check(connection_, cookie)) {
             reason = errorText(error, "RRSetCrtcGamma");
             std::free(error);
@@ -200,15 +234,10 @@ private:
     int major_, minor_;
     std::map<std::string, xcb_randr_output_t> outputIds_;
     std::map<std::string, int> outputOrder_;
+    std::optional<xcb_randr_get_screen_resources_current_cookie_t> sentResources_;
+    std::map<xcb_randr_crtc_t, xcb_randr_get_crtc_gamma_cookie_t> sentRamps_;
+    std::map<xcb_randr_crtc_t, Reply<xcb_randr_get_crtc_gamma_reply_t>> receivedRamps_;
 };
-
-bool isXwayland(xcb_connection_t* connection)
-{
-    static const char name[] = "XWAYLAND";
-    Reply<xcb_query_extension_reply_t> reply(
-        xcb_query_extension_reply(connection, xcb_query_extension(connection, sizeof name - 1, name), nullptr));
-    return reply && reply->present;
-}
 
 } // namespace
 
@@ -231,25 +260,41 @@ std::unique_ptr<VideoCard> openX11VideoCard(const char* displayName, std::string
         reason = std::move(why);
         return nullptr;
     };
+    // Requests go out in batches and their answers are awaited together:
+    // RandR's and Xwayland's presence in one round trip, RandR's version and
+    // the first listing's screen resources in the next. A server older than
+    // RandR 1.2 answers the second with an error, discarded unread.
+    static const char xwaylandName[] = "XWAYLAND";
+    xcb_prefetch_extension_data(connection, &xcb_randr_id);
+    const xcb_query_extension_cookie_t xwaylandCookie =
+        xcb_query_extension(connection, sizeof xwaylandName - 1, xwaylandName);
     const xcb_query_extension_reply_t* randr = xcb_get_extension_data(connection, &xcb_randr_id);
+    Reply<xcb_query_extension_reply_t> xwayland(xcb_query_extension_reply(connection, xwaylandCookie, nullptr));
     if (!randr || !randr->present)
         return fail("the X server has no RandR extension");
-    Reply<xcb_randr_query_version_reply_t> version(
-        xcb_randr_query_version_reply(connection, xcb_randr_query_version(connection, 1, 6), nullptr));
-    if (!version)
-        return fail("the X server did not answer RandR's version query");
-    if (version->major_version < 1 || (version->major_version == 1 && version->minor_version < 2))
-        return fail("RandR " + std::to_string(version->major_version) + "." + std::to_string(version->minor_version) +
-                    " is older than 1.2, which has per-output ramps");
-    if (isXwayland(connection))
+    if (xwayland && xwayland->present)
         return fail("the X server is Xwayland, whose gamma calls fail: the Wayland compositor owns the ramps");
     xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(connection));
     for (int k = 0; k < screen && it.rem; ++k)
         xcb_screen_next(&it);
     if (!it.rem)
         return fail("the X server has no screen " + std::to_string(screen));
+    const xcb_randr_query_version_cookie_t versionCookie = xcb_randr_query_version(connection, 1, 6);
+    const xcb_randr_get_screen_resources_current_cookie_t resources =
+        xcb_randr_get_screen_resources_current(connection, it.data->root);
+    Reply<xcb_randr_query_version_reply_t> version(xcb_randr_query_version_reply(connection, versionCookie, nullptr));
+    auto failAfterResources = [&](std::string why) {
+        xcb_discard_reply(connection, resources.sequence);
+        return fail(std::move(why));
+    };
+    if (!version)
+        return failAfterResources("the X server did not answer RandR's version query");
+    if (version->major_version < 1 || (version->major_version == 1 && version->minor_version < 2))
+        return failAfterResources("RandR " + std::to_string(version->major_version) + "." +
+                                  std::to_string(version->minor_version) +
+                                  " is older than 1.2, which has per-output ramps");
     return std::make_unique<X11VideoCard>(connection, it.data->root, named, static_cast<int>(version->major_version),
-                                          static_cast<int>(version->minor_version));
+                                          static_cast<int>(version->minor_version), resources);
 }
 
 } // namespace rampolo::display
