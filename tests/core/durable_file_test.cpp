@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 #include "csv_export.h"
 #include "durable_file.h"
@@ -87,6 +90,31 @@ TEST(WriteExport, ReplacedFileKeepsItsPermissions)
     fs::permissions(dir / "shared.csv", fs::perms(0640));
     ASSERT_TRUE(writeExport(dir / "shared.csv", VcgtTable{}));
     EXPECT_EQ(fs::status(dir / "shared.csv").permissions() & fs::perms::all, fs::perms(0640));
+}
+
+// Another program holding the target open without delete sharing, as
+// spreadsheets do with the file they show: Windows refuses the replacement.
+TEST(WriteExport, TargetHeldOpenWithoutDeleteSharing)
+{
+#ifndef _WIN32
+    GTEST_SKIP() << "POSIX has no share modes: a file held open is replaced as any other";
+#else
+    TempDir dir;
+    const fs::path target = dir / "open in a spreadsheet.csv";
+    writeFile(target, {'s', 'h', 'o', 'w', 'n'});
+    HANDLE held = CreateFileW(target.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    const WriteResult r = writeExport(target, linearTable());
+    CloseHandle(held);
+    EXPECT_EQ(r.error, WriteError::CouldNotReplace);
+    EXPECT_EQ(r.reason, "Permission denied"); // the C runtime's words for the sharing violation
+    EXPECT_EQ(readFile(target), (Bytes{'s', 'h', 'o', 'w', 'n'}));
+    EXPECT_EQ(entriesIn(dir.path()), 1u) << "the temporary file was left behind";
+    // Once the other program lets go, the same export replaces it.
+    ASSERT_TRUE(writeExport(target, linearTable()));
+    EXPECT_EQ(readFile(target).size(), 29216u);
+#endif
 }
 
 TEST(WriteFileDurably, AnyBytesWholeOrNotAtAll)

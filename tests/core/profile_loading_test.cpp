@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
@@ -7,11 +8,13 @@
 #endif
 
 #include "icc_builder.h"
+#include "file_access.h"
 #include "profile_loading.h"
 #include "load_printing.h"
 
 using namespace rampolo;
 using namespace rampolo::testing;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -53,6 +56,50 @@ TEST(Load, SameProfileTwiceGivesTheSameTable)
     ASSERT_EQ(load(dir / "p.icc", second), LoadOutcome::Loaded);
     ASSERT_EQ(load(dir / "p.icc", second), LoadOutcome::Loaded);
     EXPECT_TRUE(sameTable(first, second));
+}
+
+// Every byte value, CR LF pairs and Ctrl-Z among them: a read in text mode
+// (Windows' default) drops the CRs and stops at the first Ctrl-Z.
+TEST(Load, EveryByteValueReadExactly)
+{
+    const auto value = [](int c, int i) {
+        const unsigned high = static_cast<unsigned>(i), low = static_cast<unsigned>(i + 253 * c) & 0xFF;
+        return (high << 8) | low; // green's byte pairs run 0D 0A, 1A 17, ...
+    };
+    const Bytes bytes = profileWithVcgt(standardVcgt(value));
+    bool seen[256] = {};
+    for (const std::uint8_t b : bytes)
+        seen[b] = true;
+    ASSERT_EQ(std::count(std::begin(seen), std::end(seen), true), 256);
+    TempDir dir;
+    writeFile(dir / "every byte.icc", bytes);
+    VcgtTable t;
+    ASSERT_EQ(load(dir / "every byte.icc", t), LoadOutcome::Loaded);
+    for (int c = 0; c < 3; ++c)
+        for (int i = 0; i < 256; ++i)
+            ASSERT_EQ(t.value(c, i), static_cast<int>(value(c, i))) << "channel " << c << ", entry " << i;
+}
+
+// Sizes past 32 bits: a 4 GiB profile, almost all hole, is read at its
+// real size, not the size modulo 4 GiB (100 bytes, too short for a profile).
+TEST(Load, FileAboveFourGigabytesKeepsItsSize)
+{
+    TempDir dir;
+    const fs::path path = dir / "huge.icc";
+    writeFile(path, profileWithVcgt(linearVcgt()));
+    const std::uint64_t size = (std::uint64_t{1} << 32) + 100;
+    fs::resize_file(path, size);
+    std::string reason;
+    const std::unique_ptr<ReadOnlyFile> file = ReadOnlyFile::open(path, reason);
+    ASSERT_TRUE(file) << reason;
+    EXPECT_EQ(file->size(), size);
+    std::uint8_t last = 1;
+    EXPECT_TRUE(file->readAt(&last, 1, size - 1));
+    EXPECT_EQ(last, 0);
+    VcgtTable t;
+    const LoadResult result = load(path, t);
+    EXPECT_EQ(result, LoadOutcome::Loaded) << result.reason;
+    EXPECT_EQ(t.value(1, 128), 128 * 257);
 }
 
 TEST(Load, FromMemoryMatchesFromFile)
