@@ -1,12 +1,15 @@
 #include "cal_file.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <ctime>
 #include <lcms2.h>
 #include <memory>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 #include "file_access.h"
@@ -56,6 +59,41 @@ struct It8 {
 
 LoadResult refused(std::string reason) { return {LoadOutcome::CalibrationFailed, std::move(reason)}; }
 
+// How often a keyword occurs in the text, in any case (the CGATS reader
+// matches keywords so), `prefix` being a character that must come before it.
+std::size_t occurrences(std::string_view text, std::string_view keyword, char prefix = 0)
+{
+    std::size_t count = 0;
+    const std::size_t skip = prefix ? 1 : 0;
+    for (std::size_t at = skip; at + keyword.size() <= text.size(); ++at) {
+        if (prefix && text[at - 1] != prefix)
+            continue;
+        const bool same = std::equal(keyword.begin(), keyword.end(), text.begin() + at, [](char a, char b) {
+            return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+        });
+        count += same ? 1 : 0;
+    }
+    return count;
+}
+
+// What no calibration file holds and the CGATS reader must never be given.
+// An include makes the reader open a path the file names: any file on the
+// machine, a device or a named pipe that never answers. NUMBER_OF_FIELDS
+// given a second time, after the data format, makes LittleCMS 2.14 size
+// the fields by one value and the rows by the other and read past the end
+// of its field list (found by fuzz/cal_fuzzer.cpp). Both are refused
+// before the reader sees the text; a keyword inside a quoted string is
+// refused too, which costs no real calibration anything.
+std::optional<std::string> unsafeForTheReader(std::span<const std::uint8_t> bytes)
+{
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    if (occurrences(text, "INCLUDE", '.') + occurrences(text, "INCLUDE", '$') > 0)
+        return "it asks to include another file, which a calibration never does";
+    if (occurrences(text, "NUMBER_OF_FIELDS") > 1)
+        return "it gives NUMBER_OF_FIELDS more than once";
+    return std::nullopt;
+}
+
 // A cell as a number; false when it is none (also NaN and infinities).
 bool number(const char* text, double& value)
 {
@@ -83,6 +121,8 @@ LoadResult loadCalibrationFromMemory(std::span<const std::uint8_t> bytes, VcgtTa
         return refused("the file is empty");
     if (bytes.size() > kMaxCalibrationBytes)
         return refused("larger than 8 MiB, more than any calibration");
+    if (std::optional<std::string> unsafe = unsafeForTheReader(bytes))
+        return refused(std::move(*unsafe));
     It8 it8;
     if (!it8.context)
         return refused(systemErrorText(ENOMEM));

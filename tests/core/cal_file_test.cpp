@@ -131,7 +131,20 @@ INSTANTIATE_TEST_SUITE_P(
                           fields += " X" + std::to_string(k);
                       return cal(kTwoRows, 2, fields);
                   }(),
-                  "not a CGATS file: Line 10, More than NUMBER_OF_FIELDS fields."}),
+                  "not a CGATS file: Line 10, More than NUMBER_OF_FIELDS fields."},
+        // LittleCMS 2.14 reads past its field list on this one and crashes.
+        BrokenCal{"NumberOfFieldsTwice",
+                  "CAL\n\nNUMBER_OF_FIELDS 4\nBEGIN_DATA_FORMAT\nRGB_I RGB_R RGB_G RGB_B\nEND_DATA_FORMAT\n"
+                  "NUMBER_OF_FIELDS 7\nNUMBER_OF_SETS 2\nBEGIN_DATA\n0 0 0 0\n1 1 1 1\nEND_DATA\n",
+                  "it gives NUMBER_OF_FIELDS more than once"},
+        BrokenCal{"NumberOfFieldsTwiceInLowerCase", "CAL\nnumber_of_fields 4\nNumber_Of_Fields 7\n",
+                  "it gives NUMBER_OF_FIELDS more than once"},
+        // The reader would open whatever path the file names; a named pipe
+        // would hold the program for ever.
+        BrokenCal{"IncludesAFile", ".INCLUDE \"/etc/passwd\"\n" + cal(kTwoRows, 2),
+                  "it asks to include another file, which a calibration never does"},
+        BrokenCal{"IncludesAFileTheOtherWay", cal(kTwoRows, 2) + "$include \"other.cal\"\n",
+                  "it asks to include another file, which a calibration never does"}),
     [](const auto& tc) { return std::string(tc.param.name); });
 
 TEST(CalibrationFile, FromAFileAndItsLimits)
