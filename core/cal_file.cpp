@@ -59,11 +59,11 @@ struct It8 {
 
 LoadResult refused(std::string reason) { return {LoadOutcome::CalibrationFailed, std::move(reason)}; }
 
-// How often a keyword occurs in the text, in any case (the CGATS reader
-// matches keywords so), `prefix` being a character that must come before it.
-std::size_t occurrences(std::string_view text, std::string_view keyword, char prefix = 0)
+// Where a keyword occurs in the text, in any case (the CGATS reader matches
+// keywords so), `prefix` being a character that must come before it.
+std::vector<std::size_t> occurrences(std::string_view text, std::string_view keyword, char prefix = 0)
 {
-    std::size_t count = 0;
+    std::vector<std::size_t> found;
     const std::size_t skip = prefix ? 1 : 0;
     for (std::size_t at = skip; at + keyword.size() <= text.size(); ++at) {
         if (prefix && text[at - 1] != prefix)
@@ -71,26 +71,48 @@ std::size_t occurrences(std::string_view text, std::string_view keyword, char pr
         const bool same = std::equal(keyword.begin(), keyword.end(), text.begin() + at, [](char a, char b) {
             return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
         });
-        count += same ? 1 : 0;
+        if (same)
+            found.push_back(at);
     }
-    return count;
+    return found;
 }
 
-// What no calibration file holds and the CGATS reader must never be given.
-// An include makes the reader open a path the file names: any file on the
-// machine, a device or a named pipe that never answers. NUMBER_OF_FIELDS
-// given a second time, after the data format, makes LittleCMS 2.14 size
-// the fields by one value and the rows by the other and read past the end
-// of its field list (found by fuzz/cal_fuzzer.cpp). Both are refused
-// before the reader sees the text; a keyword inside a quoted string is
-// refused too, which costs no real calibration anything.
+// True when `at` starts blanks, then 1 to 4 digits, then a blank, a line's end or the text's.
+bool smallCountAt(std::string_view text, std::size_t at)
+{
+    std::size_t k = at;
+    while (k < text.size() && (text[k] == ' ' || text[k] == '\t'))
+        ++k;
+    const std::size_t digits = k;
+    while (k < text.size() && k - digits <= 4 && std::isdigit(static_cast<unsigned char>(text[k])))
+        ++k;
+    const std::size_t count = k - digits;
+    return k > at && count >= 1 && count <= 4 && (k == text.size() || std::isspace(static_cast<unsigned char>(text[k])));
+}
+
+// What no calibration file holds and LittleCMS's CGATS reader (2.14) must
+// never be given, refused before the reader sees the text:
+// - an include, which makes the reader open a path the file names: any
+//   file on the machine, or a named pipe that never answers;
+// - NUMBER_OF_FIELDS given twice: the reader sizes the field list by the
+//   first value and the rows by the second, then reads past the list's end
+//   (found by fuzz/cal_fuzzer.cpp);
+// - NUMBER_OF_FIELDS that is not a plain count below 10,000: the reader
+//   works out the field list's size in 32 bits, and a count of 2^29 wraps
+//   it to a few bytes that the field names then overrun.
+// A keyword inside a quoted string is refused too, which costs no real
+// calibration anything.
 std::optional<std::string> unsafeForTheReader(std::span<const std::uint8_t> bytes)
 {
     const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    if (occurrences(text, "INCLUDE", '.') + occurrences(text, "INCLUDE", '$') > 0)
+    if (!occurrences(text, "INCLUDE", '.').empty() || !occurrences(text, "INCLUDE", '$').empty())
         return "it asks to include another file, which a calibration never does";
-    if (occurrences(text, "NUMBER_OF_FIELDS") > 1)
+    static constexpr std::string_view kFieldCount = "NUMBER_OF_FIELDS";
+    const std::vector<std::size_t> counts = occurrences(text, kFieldCount);
+    if (counts.size() > 1)
         return "it gives NUMBER_OF_FIELDS more than once";
+    if (counts.size() == 1 && !smallCountAt(text, counts.front() + kFieldCount.size()))
+        return "its NUMBER_OF_FIELDS is not a count below 10000";
     return std::nullopt;
 }
 

@@ -137,6 +137,13 @@ INSTANTIATE_TEST_SUITE_P(
                   "CAL\n\nNUMBER_OF_FIELDS 4\nBEGIN_DATA_FORMAT\nRGB_I RGB_R RGB_G RGB_B\nEND_DATA_FORMAT\n"
                   "NUMBER_OF_FIELDS 7\nNUMBER_OF_SETS 2\nBEGIN_DATA\n0 0 0 0\n1 1 1 1\nEND_DATA\n",
                   "it gives NUMBER_OF_FIELDS more than once"},
+        // 2^29 fields: the reader's 32-bit size of the field list wraps to 8 bytes.
+        BrokenCal{"NumberOfFieldsWrapsTheReadersSize",
+                  "CAL\n\nNUMBER_OF_FIELDS 536870912\nBEGIN_DATA_FORMAT\nRGB_I RGB_R RGB_G RGB_B\n"
+                  "END_DATA_FORMAT\nNUMBER_OF_SETS 2\nBEGIN_DATA\n0 0 0 0\n1 1 1 1\nEND_DATA\n",
+                  "its NUMBER_OF_FIELDS is not a count below 10000"},
+        BrokenCal{"NumberOfFieldsQuoted", "CAL\nNUMBER_OF_FIELDS \"4\"\n",
+                  "its NUMBER_OF_FIELDS is not a count below 10000"},
         BrokenCal{"NumberOfFieldsTwiceInLowerCase", "CAL\nnumber_of_fields 4\nNumber_Of_Fields 7\n",
                   "it gives NUMBER_OF_FIELDS more than once"},
         // The reader would open whatever path the file names; a named pipe
