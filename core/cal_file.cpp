@@ -87,7 +87,8 @@ bool smallCountAt(std::string_view text, std::size_t at)
     while (k < text.size() && k - digits <= 4 && std::isdigit(static_cast<unsigned char>(text[k])))
         ++k;
     const std::size_t count = k - digits;
-    return k > at && count >= 1 && count <= 4 && (k == text.size() || std::isspace(static_cast<unsigned char>(text[k])));
+    return k > at && count >= 1 && count <= 4 &&
+           (k == text.size() || std::isspace(static_cast<unsigned char>(text[k])));
 }
 
 // What no calibration file holds and LittleCMS's CGATS reader (2.14) must

@@ -134,8 +134,8 @@ public:
             receivedRamps_.erase(kept);
         } else {
             xcb_generic_error_t* error = nullptr;
-            gamma.reset(
-                xcb_randr_get_crtc_gamma_reply(connection_, xcb_randr_get_crtc_gamma(connection_, output.crtc), &error));
+            gamma.reset(xcb_randr_get_crtc_gamma_reply(connection_, xcb_randr_get_crtc_gamma(connection_, output.crtc),
+                                                       &error));
             if (!gamma) {
                 reason = error ? errorText(error, "RRGetCrtcGamma") : "the X server went away";
                 std::free(error);

@@ -179,61 +179,60 @@ TEST_P(LoadFailure, GivesTheReasonAndKeepsTheTable)
     EXPECT_EQ(table.buffer(), before.buffer());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Inputs, LoadFailure,
-    ::testing::Values(FailureCase{"MissingFile", [](const auto& d) { return d / "absent.icc"; },
-                                  LoadOutcome::OpenFailed, "No such file or directory"},
-                      FailureCase{"EmptyFile", [](const auto& d) { return withBytes(d, {}); }, LoadOutcome::OpenFailed,
-                                  "the file is empty"},
-                      FailureCase{"NotAProfile", [](const auto& d) { return withBytes(d, Bytes(4096, 0x41)); },
-                                  LoadOutcome::OpenFailed, "not an ICC profile: no 'acsp' signature in its header"},
-                      FailureCase{"HeaderCutShort", [](const auto& d) { return withBytes(d, Bytes(100, 0)); },
-                                  LoadOutcome::OpenFailed,
-                                  "truncated: 100 bytes, shorter than a profile's 128-byte header"},
-                      FailureCase{"TooManyTags",
-                                  [](const auto& d) {
-                                      std::vector<Tag> tags;
-                                      for (std::uint32_t k = 0; k < 101; ++k)
-                                          tags.push_back({0x74000000 + k, descTag("x")});
-                                      return withBytes(d, makeProfile(tags));
-                                  },
-                                  LoadOutcome::OpenFailed, "more than 100 tags (101)"},
-                      FailureCase{"Folder", [](const auto& d) { return d; }, LoadOutcome::OpenFailed, "Is a directory"},
+const FailureCase kFailureCases[] = {
+    FailureCase{"MissingFile", [](const auto& d) { return d / "absent.icc"; }, LoadOutcome::OpenFailed,
+                "No such file or directory"},
+    FailureCase{"EmptyFile", [](const auto& d) { return withBytes(d, {}); }, LoadOutcome::OpenFailed,
+                "the file is empty"},
+    FailureCase{"NotAProfile", [](const auto& d) { return withBytes(d, Bytes(4096, 0x41)); }, LoadOutcome::OpenFailed,
+                "not an ICC profile: no 'acsp' signature in its header"},
+    FailureCase{"HeaderCutShort", [](const auto& d) { return withBytes(d, Bytes(100, 0)); }, LoadOutcome::OpenFailed,
+                "truncated: 100 bytes, shorter than a profile's 128-byte header"},
+    FailureCase{"TooManyTags",
+                [](const auto& d) {
+                    std::vector<Tag> tags;
+                    for (std::uint32_t k = 0; k < 101; ++k)
+                        tags.push_back({0x74000000 + k, descTag("x")});
+                    return withBytes(d, makeProfile(tags));
+                },
+                LoadOutcome::OpenFailed, "more than 100 tags (101)"},
+    FailureCase{"Folder", [](const auto& d) { return d; }, LoadOutcome::OpenFailed, "Is a directory"},
 #ifndef _WIN32 // named pipes and character devices of this kind are POSIX's
-                      FailureCase{"NamedPipe",
-                                  [](const auto& d) {
-                                      ::mkfifo((d / "pipe.icc").c_str(), 0600);
-                                      return d / "pipe.icc";
-                                  },
-                                  LoadOutcome::OpenFailed, "not a regular file"},
-                      FailureCase{"CharacterDevice", [](const auto&) { return std::filesystem::path("/dev/zero"); },
-                                  LoadOutcome::OpenFailed, "not a regular file"},
+    FailureCase{"NamedPipe",
+                [](const auto& d) {
+                    ::mkfifo((d / "pipe.icc").c_str(), 0600);
+                    return d / "pipe.icc";
+                },
+                LoadOutcome::OpenFailed, "not a regular file"},
+    FailureCase{"CharacterDevice", [](const auto&) { return std::filesystem::path("/dev/zero"); },
+                LoadOutcome::OpenFailed, "not a regular file"},
 #endif
-                      FailureCase{"NoVcgt",
-                                  [](const auto& d) {
-                                      return withBytes(d, makeProfile({{0x64657363, descTag("x")}}));
-                                  },
-                                  LoadOutcome::NoTag, "the profile has no 'vcgt' tag"},
-                      FailureCase{"VcgtPastTheEnd", [](const auto& d) { return withBytes(d, vcgtPastTheEnd()); },
-                                  LoadOutcome::NoTag, "the profile has no 'vcgt' tag"},
-                      FailureCase{"VcgtWithAnotherTypeSignature",
-                                  [](const auto& d) {
-                                      Bytes e = linearVcgt();
-                                      e[0] = 'c';
-                                      e[1] = 'u';
-                                      e[2] = 'r';
-                                      e[3] = 'v';
-                                      return withBytes(d, profileWithVcgt(e));
-                                  },
-                                  LoadOutcome::ReadFailed, "the element's type is not 'vcgt'"},
-                      FailureCase{"VcgtTooShort",
-                                  [](const auto& d) {
-                                      Bytes e = linearVcgt();
-                                      e.resize(100);
-                                      return withBytes(d, profileWithVcgt(e));
-                                  },
-                                  LoadOutcome::ReadFailed,
-                                  "it holds 82 bytes of table data, its header declares 1536"}),
-    [](const auto& tc) { return std::string(tc.param.name); });
+    FailureCase{"NoVcgt",
+                [](const auto& d) {
+                    return withBytes(d, makeProfile({{0x64657363, descTag("x")}}));
+                },
+                LoadOutcome::NoTag, "the profile has no 'vcgt' tag"},
+    FailureCase{"VcgtPastTheEnd", [](const auto& d) { return withBytes(d, vcgtPastTheEnd()); }, LoadOutcome::NoTag,
+                "the profile has no 'vcgt' tag"},
+    FailureCase{"VcgtWithAnotherTypeSignature",
+                [](const auto& d) {
+                    Bytes e = linearVcgt();
+                    e[0] = 'c';
+                    e[1] = 'u';
+                    e[2] = 'r';
+                    e[3] = 'v';
+                    return withBytes(d, profileWithVcgt(e));
+                },
+                LoadOutcome::ReadFailed, "the element's type is not 'vcgt'"},
+    FailureCase{"VcgtTooShort",
+                [](const auto& d) {
+                    Bytes e = linearVcgt();
+                    e.resize(100);
+                    return withBytes(d, profileWithVcgt(e));
+                },
+                LoadOutcome::ReadFailed, "it holds 82 bytes of table data, its header declares 1536"}};
+
+INSTANTIATE_TEST_SUITE_P(Inputs, LoadFailure, ::testing::ValuesIn(kFailureCases),
+                         [](const auto& tc) { return std::string(tc.param.name); });
 
 } // namespace

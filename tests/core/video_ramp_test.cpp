@@ -57,13 +57,15 @@ TEST(VideoRamp, OtherSizesSampleTheCurve)
         // Entry 255 and entry 0 are the ramp's ends.
         EXPECT_EQ(table.value(Green, 0), ramp.channels[Green].front());
         EXPECT_EQ(table.value(Green, 255), ramp.channels[Green].back());
-        if (size == 1024) // t = 128 * 1023 / 255 = 513.5: halfway between 513 and 514
+        if (size == 1024) { // t = 128 * 1023 / 255 = 513.5: halfway between 513 and 514
             EXPECT_EQ(table.value(Red, 128), (ramp.channels[Red][513] + ramp.channels[Red][514] + 1) / 2);
+        }
         const VideoRamp back = rampFromTable(table, size);
         ASSERT_EQ(back.size(), size);
         // Through 256 entries and back: within one step of 1/255.
-        if (size > 2)
+        if (size > 2) {
             EXPECT_LE(compare(ramp, back).channels[Red].largest, kLoadedUnits);
+        }
     }
 }
 
