@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "file_access.h"
+#include "lcms_context.h"
 
 namespace rampolo {
 
@@ -22,38 +23,28 @@ namespace {
 constexpr std::uint64_t kMaxCalibrationBytes = 8u * 1024 * 1024;
 constexpr const char* kFields[] = {"RGB_I", "RGB_R", "RGB_G", "RGB_B"};
 
-// LittleCMS's IT8 handle with its own context, whose first complaint is kept.
+// LittleCMS's IT8 handle with its own context.
 struct It8 {
-    cmsContext context = nullptr;
+    LcmsContext context;
     cmsHANDLE handle = nullptr;
-    std::string firstError;
 
-    It8()
-    {
-        context = cmsCreateContext(nullptr, this);
-        if (context)
-            cmsSetLogErrorHandlerTHR(context, &It8::keepError);
-    }
+    It8() = default;
     ~It8()
     {
         if (handle)
             cmsIT8Free(handle);
-        if (context)
-            cmsDeleteContext(context);
     }
     It8(const It8&) = delete;
     It8& operator=(const It8&) = delete;
 
-    static void keepError(cmsContext context, cmsUInt32Number, const char* text)
+    // The reader's first complaint; messages about text read from memory
+    // start with its empty file name and a colon, left out here.
+    std::string firstError() const
     {
-        auto* self = static_cast<It8*>(cmsGetContextUserData(context));
-        if (self && self->firstError.empty() && text) {
-            // Messages about text read from memory start with its empty file name.
-            std::string_view words(text);
-            while (!words.empty() && (words.front() == ':' || words.front() == ' '))
-                words.remove_prefix(1);
-            self->firstError = words;
-        }
+        std::string_view words(context.firstError());
+        while (!words.empty() && (words.front() == ':' || words.front() == ' '))
+            words.remove_prefix(1);
+        return std::string(words);
     }
 };
 
@@ -87,8 +78,7 @@ bool smallCountAt(std::string_view text, std::size_t at)
     while (k < text.size() && k - digits <= 4 && std::isdigit(static_cast<unsigned char>(text[k])))
         ++k;
     const std::size_t count = k - digits;
-    return k > at && count >= 1 && count <= 4 &&
-           (k == text.size() || std::isspace(static_cast<unsigned char>(text[k])));
+    return count >= 1 && count <= 4 && (k == text.size() || std::isspace(static_cast<unsigned char>(text[k])));
 }
 
 // What no calibration file holds and LittleCMS's CGATS reader (2.14) must
@@ -147,11 +137,11 @@ LoadResult loadCalibrationFromMemory(std::span<const std::uint8_t> bytes, VcgtTa
     if (std::optional<std::string> unsafe = unsafeForTheReader(bytes))
         return refused(std::move(*unsafe));
     It8 it8;
-    if (!it8.context)
+    if (!it8.context.get())
         return refused(systemErrorText(ENOMEM));
-    it8.handle = cmsIT8LoadFromMem(it8.context, bytes.data(), static_cast<cmsUInt32Number>(bytes.size()));
+    it8.handle = cmsIT8LoadFromMem(it8.context.get(), bytes.data(), static_cast<cmsUInt32Number>(bytes.size()));
     if (!it8.handle)
-        return refused(it8.firstError.empty() ? "not a CGATS file" : "not a CGATS file: " + it8.firstError);
+        return refused(it8.firstError().empty() ? "not a CGATS file" : "not a CGATS file: " + it8.firstError());
     const char* sheet = cmsIT8GetSheetType(it8.handle);
     if (!sheet || std::string_view(sheet).substr(0, 3) != "CAL")
         return refused(std::string("not a calibration file (its sheet type is ") + (sheet ? sheet : "missing") + ")");
@@ -247,7 +237,7 @@ LoadResult loadAny(const std::filesystem::path& path, VcgtTable& table, LoadDeta
 std::string calibrationText(const VcgtTable& table, std::string_view description)
 {
     It8 it8;
-    it8.handle = cmsIT8Alloc(it8.context);
+    it8.handle = cmsIT8Alloc(it8.context.get());
     if (!it8.handle)
         return {};
     cmsHANDLE h = it8.handle;

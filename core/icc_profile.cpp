@@ -9,42 +9,24 @@
 #include <vector>
 
 #include "file_access.h"
+#include "lcms_context.h"
 
 namespace rampolo {
 
 struct IccProfile::State {
-    cmsContext context = nullptr;
+    LcmsContext context;
     cmsHPROFILE handle = nullptr;
-
-    // LittleCMS's first complaint and the file's first bytes, kept for the
-    // reason a profile was refused.
-    std::string firstError;
+    // The file's first bytes, kept for the reason a profile was refused.
     std::vector<std::uint8_t> headStart;
 
-    State()
-    {
-        context = cmsCreateContext(nullptr, this);
-        if (context)
-            cmsSetLogErrorHandlerTHR(context, &State::keepError);
-    }
+    State() = default;
     ~State()
     {
         if (handle)
             cmsCloseProfile(handle);
-        if (context)
-            cmsDeleteContext(context);
     }
     State(const State&) = delete;
     State& operator=(const State&) = delete;
-
-    // LittleCMS reports through this handler; we report through outcomes,
-    // so its words stop here instead of reaching the terminal.
-    static void keepError(cmsContext context, cmsUInt32Number, const char* text)
-    {
-        auto* self = static_cast<State*>(cmsGetContextUserData(context));
-        if (self && self->firstError.empty() && text)
-            self->firstError = text;
-    }
 };
 
 IccProfile::IccProfile(std::unique_ptr<State> state) : state_(std::move(state)) {}
@@ -161,7 +143,7 @@ std::unique_ptr<IccProfile> IccProfile::openFile(const std::filesystem::path& pa
     auto state = std::make_unique<State>();
     auto* handler = new FileHandler;
     handler->file = std::move(file);
-    handler->io.ContextID = state->context;
+    handler->io.ContextID = state->context.get();
     // A profile's own sizes are 32-bit; a longer file is read as its first 4 GiB.
     handler->io.ReportedSize = static_cast<cmsUInt32Number>(std::min<std::uint64_t>(fileSize, 0xFFFFFFFFu));
     handler->io.Read = &FileHandler::read;
@@ -169,15 +151,15 @@ std::unique_ptr<IccProfile> IccProfile::openFile(const std::filesystem::path& pa
     handler->io.Close = &FileHandler::close;
     handler->io.Tell = &FileHandler::tell;
     handler->io.Write = &FileHandler::write;
-    if (!state->context) {
+    if (!state->context.get()) {
         FileHandler::close(&handler->io);
         reason = systemErrorText(ENOMEM);
         return nullptr;
     }
     // From here LittleCMS owns the handler and closes it, also on failure.
-    state->handle = cmsOpenProfileFromIOhandlerTHR(state->context, &handler->io);
+    state->handle = cmsOpenProfileFromIOhandlerTHR(state->context.get(), &handler->io);
     if (!state->handle) {
-        reason = refusalReason(state->headStart, fileSize, state->firstError);
+        reason = refusalReason(state->headStart, fileSize, state->context.firstError());
         return nullptr;
     }
     return std::unique_ptr<IccProfile>(new IccProfile(std::move(state)));
@@ -186,7 +168,7 @@ std::unique_ptr<IccProfile> IccProfile::openFile(const std::filesystem::path& pa
 std::unique_ptr<IccProfile> IccProfile::openMemory(std::span<const std::uint8_t> bytes, std::string& reason)
 {
     auto state = std::make_unique<State>();
-    if (!state->context) {
+    if (!state->context.get()) {
         reason = systemErrorText(ENOMEM);
         return nullptr;
     }
@@ -194,9 +176,11 @@ std::unique_ptr<IccProfile> IccProfile::openMemory(std::span<const std::uint8_t>
         reason = "larger than the 4 GiB a profile can describe";
         return nullptr;
     }
-    state->handle = cmsOpenProfileFromMemTHR(state->context, bytes.data(), static_cast<cmsUInt32Number>(bytes.size()));
+    state->handle =
+        cmsOpenProfileFromMemTHR(state->context.get(), bytes.data(), static_cast<cmsUInt32Number>(bytes.size()));
     if (!state->handle) {
-        reason = refusalReason(bytes.first(std::min(bytes.size(), kReasonBytes)), bytes.size(), state->firstError);
+        reason =
+            refusalReason(bytes.first(std::min(bytes.size(), kReasonBytes)), bytes.size(), state->context.firstError());
         return nullptr;
     }
     return std::unique_ptr<IccProfile>(new IccProfile(std::move(state)));

@@ -42,14 +42,7 @@ public:
         : connection_(connection), root_(root), display_(std::move(display)), major_(major), minor_(minor),
           sentResources_(resources)
     {}
-    ~X11VideoCard() override
-    {
-        if (sentResources_)
-            xcb_discard_reply(connection_, sentResources_->sequence);
-        for (const auto& [crtc, cookie] : sentRamps_)
-            xcb_discard_reply(connection_, cookie.sequence);
-        xcb_disconnect(connection_);
-    }
+    ~X11VideoCard() override { xcb_disconnect(connection_); }
 
     std::string description() const override
     {
@@ -60,9 +53,7 @@ public:
     bool outputs(std::vector<Output>& result, std::string& reason) override
     {
         result.clear();
-        for (const auto& [crtc, cookie] : sentRamps_)
-            xcb_discard_reply(connection_, cookie.sequence);
-        sentRamps_.clear();
+        receivedRamps_.clear();
         // The first listing's request went out with the version query.
         const xcb_randr_get_screen_resources_current_cookie_t resourcesCookie =
             sentResources_ ? *sentResources_ : xcb_randr_get_screen_resources_current(connection_, root_);
@@ -83,6 +74,7 @@ public:
         // ramps' replies give their sizes, and each is kept for the first
         // readRamp of its CRTC, so listing and reading cost no third trip.
         std::vector<xcb_randr_get_output_info_cookie_t> infoCookies;
+        std::map<xcb_randr_crtc_t, xcb_randr_get_crtc_gamma_cookie_t> rampCookies;
         for (int k = 0; k < count; ++k)
             infoCookies.push_back(xcb_randr_get_output_info(connection_, ids[k], resources->config_timestamp));
         for (int k = 0; k < count; ++k) {
@@ -94,14 +86,14 @@ public:
             Output output;
             output.name.assign(name, static_cast<std::size_t>(xcb_randr_get_output_info_name_length(info.get())));
             output.crtc = info->crtc;
-            if (!sentRamps_.count(info->crtc))
-                sentRamps_.emplace(info->crtc, xcb_randr_get_crtc_gamma(connection_, info->crtc));
+            if (!rampCookies.count(info->crtc))
+                rampCookies.emplace(info->crtc, xcb_randr_get_crtc_gamma(connection_, info->crtc));
             outputIds_[output.name] = ids[k];
             outputOrder_[output.name] = static_cast<int>(result.size());
             byCrtc[output.crtc].push_back(result.size());
             result.push_back(std::move(output));
         }
-        for (auto& [crtc, cookie] : sentRamps_) {
+        for (const auto& [crtc, cookie] : rampCookies) {
             xcb_generic_error_t* gammaError = nullptr;
             Reply<xcb_randr_get_crtc_gamma_reply_t> gamma(
                 xcb_randr_get_crtc_gamma_reply(connection_, cookie, &gammaError));
@@ -112,7 +104,6 @@ public:
             if (gamma)
                 receivedRamps_[crtc] = std::move(gamma);
         }
-        sentRamps_.clear();
         for (const auto& [crtc, members] : byCrtc)
             for (const std::size_t a : members)
                 for (const std::size_t b : members)
@@ -235,7 +226,6 @@ private:
     std::map<std::string, xcb_randr_output_t> outputIds_;
     std::map<std::string, int> outputOrder_;
     std::optional<xcb_randr_get_screen_resources_current_cookie_t> sentResources_;
-    std::map<xcb_randr_crtc_t, xcb_randr_get_crtc_gamma_cookie_t> sentRamps_;
     std::map<xcb_randr_crtc_t, Reply<xcb_randr_get_crtc_gamma_reply_t>> receivedRamps_;
 };
 
@@ -263,7 +253,8 @@ std::unique_ptr<VideoCard> openX11VideoCard(const char* displayName, std::string
     // Requests go out in batches and their answers are awaited together:
     // RandR's and Xwayland's presence in one round trip, RandR's version and
     // the first listing's screen resources in the next. A server older than
-    // RandR 1.2 answers the second with an error, discarded unread.
+    // RandR 1.2 answers the second with an error, unread: the connection
+    // closes with it.
     static const char xwaylandName[] = "XWAYLAND";
     xcb_prefetch_extension_data(connection, &xcb_randr_id);
     const xcb_query_extension_cookie_t xwaylandCookie =
@@ -283,16 +274,11 @@ std::unique_ptr<VideoCard> openX11VideoCard(const char* displayName, std::string
     const xcb_randr_get_screen_resources_current_cookie_t resources =
         xcb_randr_get_screen_resources_current(connection, it.data->root);
     Reply<xcb_randr_query_version_reply_t> version(xcb_randr_query_version_reply(connection, versionCookie, nullptr));
-    auto failAfterResources = [&](std::string why) {
-        xcb_discard_reply(connection, resources.sequence);
-        return fail(std::move(why));
-    };
     if (!version)
-        return failAfterResources("the X server did not answer RandR's version query");
+        return fail("the X server did not answer RandR's version query");
     if (version->major_version < 1 || (version->major_version == 1 && version->minor_version < 2))
-        return failAfterResources("RandR " + std::to_string(version->major_version) + "." +
-                                  std::to_string(version->minor_version) +
-                                  " is older than 1.2, which has per-output ramps");
+        return fail("RandR " + std::to_string(version->major_version) + "." + std::to_string(version->minor_version) +
+                    " is older than 1.2, which has per-output ramps");
     return std::make_unique<X11VideoCard>(connection, it.data->root, named, static_cast<int>(version->major_version),
                                           static_cast<int>(version->minor_version), resources);
 }

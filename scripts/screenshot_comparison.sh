@@ -9,14 +9,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 out=${SHOTS_DIR:-docs}
 [ -x build/rampolo ] || { echo "build first (./test.sh)" >&2; exit 1; }
-work=$(mktemp -d)
-app=
-cleanup() { [ -n "$app" ] && kill "$app" 2>/dev/null; tests/display/xorg_dummy.sh stop "$work/xorg"; rm -rf "$work"; }
-trap cleanup EXIT
-tests/display/xorg_dummy.sh start "$work/xorg" >/dev/null
-export DISPLAY=$(cat "$work/xorg/display")
-unset WAYLAND_DISPLAY
-export QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$work/runtime" && mkdir -m 700 "$XDG_RUNTIME_DIR"
+source scripts/dummy_xorg_session.sh
 synthcal -t d -p 1.15,1.0,0.85 "$work/warm" >/dev/null
 build/rampolo-cli reset >/dev/null
 dispwin -d 1 "$work/warm.cal" >/dev/null 2>&1
