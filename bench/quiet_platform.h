@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform.h"
-#include "video_card.h"
+#include "backend_table.h"
 
 // Answers what the dialog asks without showing anything; the open dialog
 // "chooses" `profile`.

@@ -4,6 +4,8 @@
 
 #include "cli_output.h"
 #include "comparison.h"
+#include "backend_table.h"
+#include "output_access.h"
 #include "output_status.h"
 #include "messages.h"
 
@@ -34,30 +36,21 @@ std::unique_ptr<VideoCard> openCard(std::ostream& err)
 
 // The connected outputs, or only the one named; false (with a line on
 // standard error) when there are none or the name is unknown.
-bool chooseOutputs(VideoCard& card, const std::string& name, std::vector<Output>& chosen, std::ostream& err)
+bool chooseOutputs(VideoCard& card, const std::string& name, std::vector<Output>& chosen, std::ostream& err,
+                   std::vector<Output>* all = nullptr)
 {
-    std::vector<Output> all;
+    std::vector<Output> listed;
     std::string reason;
-    if (!card.outputs(all, reason)) {
+    if (!card.outputs(listed, reason)) {
         err << "rampolo-cli: " << kNoVideoCardText << ": " << reason << "\n";
         return false;
     }
-    chosen.clear();
-    for (const Output& o : all)
-        if (name.empty() || o.name == name)
-            chosen.push_back(o);
-    if (chosen.empty()) {
-        if (name.empty()) {
-            err << "rampolo-cli: no connected output\n";
-        } else {
-            std::string names;
-            for (const Output& o : all)
-                names += (names.empty() ? "" : ", ") + o.name;
-            err << "rampolo-cli: no connected output named " << name
-                << " (connected: " << (names.empty() ? "none" : names) << ")\n";
-        }
+    if (!display::chooseOutputs(listed, name, chosen, reason)) {
+        err << "rampolo-cli: " << reason << "\n";
         return false;
     }
+    if (all)
+        *all = std::move(listed);
     return true;
 }
 
@@ -65,12 +58,11 @@ bool chooseOutputs(VideoCard& card, const std::string& name, std::vector<Output>
 
 void printComparisonFigures(const Comparison& c, std::ostream& out)
 {
-    for (const Channel ch : kChannels) {
-        const ChannelDifference& d = c.channels[ch];
-        char line[200];
-        std::snprintf(line, sizeof line, "  %-6s largest %5d (%.4f) at %d, rms %.1f (%.4f)\n", kChannelNames[ch],
-                      d.largest, d.largest / 65535.0, d.largestIndex, d.rms, d.rms / 65535.0);
-        out << line;
+    std::string figures = comparisonFigures(c);
+    for (std::size_t at = 0; at < figures.size();) {
+        const std::size_t end = std::min(figures.find('\n', at), figures.size());
+        out << "  " << std::string_view(figures).substr(at, end - at) << "\n";
+        at = end + 1;
     }
 }
 
@@ -92,20 +84,15 @@ int displaysCommand(const std::vector<std::string>& args, std::ostream& out, std
             return usageError(err, "displays takes only --json");
     }
     std::unique_ptr<VideoCard> card = openCard(err);
-    std::vector<Output> outputs;
-    if (!card || !chooseOutputs(*card, "", outputs, err))
+    std::vector<Output> chosen, outputs;
+    if (!card || !chooseOutputs(*card, "", chosen, err, &outputs))
         return 1;
-    std::vector<display::OutputStatus> statuses;
-    std::string reason;
-    if (!display::outputStatuses(*card, statuses, reason)) {
-        err << "rampolo-cli: " << kNoVideoCardText << ": " << reason << "\n";
-        return 1;
-    }
+    const std::vector<display::OutputStatus> statuses = display::outputStatuses(*card, outputs);
     int status = 0;
     std::string list = "[";
     for (const display::OutputStatus& s : statuses) {
         const Output& o = s.output;
-        if (!s.ramp.valid())
+        if (!s.ramp.valid() && !o.switchedOff)
             status = 1;
         const std::optional<AssignedProfile>& profile = s.profile;
         if (json) {
@@ -178,7 +165,7 @@ int verifyCommand(const std::vector<std::string>& args, std::ostream& out, std::
         VideoRamp ramp;
         std::string reason;
         Comparison c;
-        if (card->readRamp(o, ramp, reason))
+        if (display::readOutputRamp(*card, o, ramp, reason))
             c = compareWithCalibration(ramp, table);
         else
             c.reason = reason;
@@ -210,9 +197,7 @@ int loadRamps(const std::string& name, const VcgtTable* table, const std::string
     for (const Output& o : outputs) {
         const VideoRamp ramp = table ? rampFromTable(*table, o.rampSize) : VideoRamp::identity(o.rampSize);
         std::string reason;
-        if (o.rampSize < 2 || !display::loadAndCheck(*card, o, ramp, reason)) {
-            if (o.rampSize < 2)
-                reason = "it has no gamma ramp";
+        if (!display::loadAndCheck(*card, o, ramp, reason)) {
             err << outputLabel(o) << ": could not load " << what << ": " << reason << "\n";
             status = 1;
             continue;
@@ -290,7 +275,7 @@ bool readOutputRamp(const std::string& name, VideoRamp& ramp, std::ostream& err)
     if (!card || !chooseOutputs(*card, name, outputs, err))
         return false;
     std::string reason;
-    if (!card->readRamp(outputs.front(), ramp, reason)) {
+    if (!display::readOutputRamp(*card, outputs.front(), ramp, reason)) {
         err << "rampolo-cli: " << kNoVideoCardText << ": " << reason << "\n";
         return false;
     }

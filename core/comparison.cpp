@@ -129,4 +129,17 @@ std::string verdictText(const Comparison& comparison)
     return {};
 }
 
+std::string comparisonFigures(const Comparison& c)
+{
+    std::string text;
+    for (const Channel ch : kChannels) {
+        const ChannelDifference& d = c.channels[ch];
+        char line[200];
+        std::snprintf(line, sizeof line, "%-6s largest %5d (%.4f) at %d, rms %.1f (%.4f)", kChannelNames[ch], d.largest,
+                      d.largest / 65535.0, d.largestIndex, d.rms, d.rms / 65535.0);
+        text += (text.empty() ? "" : "\n") + std::string(line);
+    }
+    return text;
+}
+
 } // namespace rampolo

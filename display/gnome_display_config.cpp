@@ -1,6 +1,8 @@
 // The GNOME back end: Mutter's DisplayConfig interface on the session bus.
 #include "gnome_display_config.h"
 
+#include <cstdlib>
+#include <string_view>
 #include <systemd/sd-bus.h>
 
 #include "colord.h"
@@ -65,22 +67,22 @@ public:
                 continue;
             Output output;
             output.name = name;
-            output.crtc = static_cast<std::uint32_t>(crtc);
+            output.id = static_cast<std::uint32_t>(crtc);
             VideoRamp ramp;
             std::string ignored;
-            output.rampSize = readGamma(output.crtc, ramp, ignored) ? ramp.size() : 0;
+            output.rampSize = readGamma(crtcOf(output), ramp, ignored) ? ramp.size() : 0;
             result.push_back(std::move(output));
         }
         for (auto& a : result)
             for (const auto& b : result)
-                if (&a != &b && a.crtc == b.crtc)
+                if (&a != &b && a.id == b.id)
                     a.sharing.push_back(b.name);
         return true;
     }
 
     bool readRamp(const Output& output, VideoRamp& ramp, std::string& reason) override
     {
-        return readGamma(output.crtc, ramp, reason);
+        return readGamma(crtcOf(output), ramp, reason);
     }
 
     bool writeRamp(const Output&, const VideoRamp&, std::string& reason) override
@@ -92,6 +94,8 @@ public:
     std::optional<AssignedProfile> assignedProfile(const Output& output) override { return colordProfile(output.name); }
 
 private:
+    static std::uint32_t crtcOf(const Output& output) { return static_cast<std::uint32_t>(output.id); }
+
     bool readGamma(std::uint32_t crtc, VideoRamp& ramp, std::string& reason)
     {
         BusError error;
@@ -124,6 +128,13 @@ private:
 };
 
 } // namespace
+
+bool gnomeServes()
+{
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const char* session = std::getenv("XDG_SESSION_TYPE");
+    return (wayland && *wayland) || (session && std::string_view(session) == "wayland");
+}
 
 std::unique_ptr<VideoCard> openGnomeVideoCard(std::string& reason)
 {

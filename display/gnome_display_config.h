@@ -12,6 +12,8 @@ namespace rampolo::display {
 // included, can be read; loading is refused, since the compositor owns the
 // ramps and would overwrite them. Null with the reason when the session has
 // no such service.
+// Serves a Wayland session (WAYLAND_DISPLAY set, or XDG_SESSION_TYPE=wayland).
+bool gnomeServes();
 std::unique_ptr<VideoCard> openGnomeVideoCard(std::string& reason);
 
 } // namespace rampolo::display

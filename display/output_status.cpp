@@ -1,6 +1,7 @@
 #include "output_status.h"
 
 #include "messages.h"
+#include "output_access.h"
 #include "profile_loading.h"
 
 namespace rampolo::display {
@@ -24,14 +25,6 @@ const char* verdictKey(Verdict v)
     return "";
 }
 
-std::string outputLabel(const Output& o)
-{
-    std::string label = o.name;
-    for (const std::string& other : o.sharing)
-        label += "+" + other;
-    return label;
-}
-
 std::string profileWhere(const AssignedProfile& p)
 {
     if (!p.path.empty())
@@ -45,9 +38,14 @@ OutputStatus statusOf(VideoCard& card, const Output& output)
 {
     OutputStatus s;
     s.output = output;
+    if (output.switchedOff) {
+        s.verdictKey = "switched off";
+        s.verdictText = "switched off";
+        return s;
+    }
     s.profile = card.assignedProfile(output);
     std::string reason;
-    if (!card.readRamp(output, s.ramp, reason)) {
+    if (!readOutputRamp(card, output, s.ramp, reason)) {
         s.ramp = {};
         s.comparison.reason = reason;
     } else if (!s.profile) {
@@ -71,15 +69,12 @@ OutputStatus statusOf(VideoCard& card, const Output& output)
 
 } // namespace
 
-bool outputStatuses(VideoCard& card, std::vector<OutputStatus>& statuses, std::string& reason)
+std::vector<OutputStatus> outputStatuses(VideoCard& card, const std::vector<Output>& outputs)
 {
-    std::vector<Output> outputs;
-    if (!card.outputs(outputs, reason))
-        return false;
-    statuses.clear();
+    std::vector<OutputStatus> statuses;
     for (const Output& o : outputs)
         statuses.push_back(statusOf(card, o));
-    return true;
+    return statuses;
 }
 
 } // namespace rampolo::display

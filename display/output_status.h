@@ -16,19 +16,17 @@ struct OutputStatus {
     std::optional<AssignedProfile> profile;
     Comparison comparison;   // the ramp against the assigned profile's calibration
     std::string verdictKey;  // "identical", "loaded", "night light", "linear", "not loaded",
-                             // "cannot verify", "no profile"
+                             // "cannot verify", "no profile",
+                             // "switched off"
     std::string verdictText; // the same in words, with the reason where there is one
 };
 
-// Every connected output's status; false with the reason when the outputs
-// cannot be listed.
-bool outputStatuses(VideoCard& card, std::vector<OutputStatus>& statuses, std::string& reason);
+// The status of each output of one listing (a switched-off output's key is
+// "switched off").
+std::vector<OutputStatus> outputStatuses(VideoCard& card, const std::vector<Output>& outputs);
 
 // The word for a verdict, as in OutputStatus::verdictKey.
 const char* verdictKey(Verdict verdict);
-
-// An output's name with those that share its CRTC: "DP-1+DP-2".
-std::string outputLabel(const Output& output);
 
 // Where an assigned profile is, in words: its path, or its size when it
 // exists only as a property's bytes.

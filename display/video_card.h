@@ -10,13 +10,18 @@
 
 namespace rampolo::display {
 
-// One connected output of the video card and the CRTC that drives it.
+// One connected output of the video card.
 struct Output {
     std::string name;
-    std::uint32_t crtc = 0;
+    // The back end's own handle for what drives the output (a CRTC on X11
+    // and GNOME, a device index on Windows): outputs with the same handle
+    // share one ramp. Nothing else may read meaning into it.
+    std::uint64_t id = 0;
     int rampSize = 0;
     // Other connected outputs driven by the same CRTC: they share its ramp.
     std::vector<std::string> sharing;
+    // Connected but switched off: nothing drives it, it has no ramp.
+    bool switchedOff = false;
 };
 
 // The profile a desktop assigns to an output, and where it was found.
@@ -28,8 +33,8 @@ struct AssignedProfile {
 };
 
 // A way to reach the ramps the video card has loaded: one back end per
-// window system (x11_randr.cpp, gnome_display_config.cpp), each reporting
-// failures with their reason, never printing them.
+// window system (listed in backend_table.cpp), each reporting failures with
+// their reason, never printing them.
 class VideoCard {
 public:
     virtual ~VideoCard() = default;
@@ -39,21 +44,12 @@ public:
     // Why loading is refused here, or nothing when it is allowed.
     virtual std::optional<std::string> loadRefusal() const = 0;
 
+    // Every connected output, switched-off ones included.
     virtual bool outputs(std::vector<Output>& outputs, std::string& reason) = 0;
     virtual bool readRamp(const Output& output, VideoRamp& ramp, std::string& reason) = 0;
     // Sets the ramp, which must have the output's ramp size.
     virtual bool writeRamp(const Output& output, const VideoRamp& ramp, std::string& reason) = 0;
     virtual std::optional<AssignedProfile> assignedProfile(const Output& output) = 0;
 };
-
-// The back end for the session this process runs in: the X server DISPLAY
-// names, or GNOME's compositor on Wayland. Null with the reason when the
-// video card's calibration cannot be reached here.
-std::unique_ptr<VideoCard> openVideoCard(std::string& reason);
-
-// Loads `ramp` into `output` and reads it back: true only when the card
-// holds it within 2/65535. A card that quietly keeps another ramp is
-// reported as refusing.
-bool loadAndCheck(VideoCard& card, const Output& output, const VideoRamp& ramp, std::string& reason);
 
 } // namespace rampolo::display

@@ -44,7 +44,7 @@ public:
                 Output output;
                 std::wstring name = device.DeviceName;
                 output.name = utf8(name.rfind(L"\\\\.\\", 0) == 0 ? name.c_str() + 4 : name.c_str());
-                output.crtc = k;
+                output.id = k;
                 output.rampSize = 256;
                 devices_.push_back(name);
                 result.push_back(std::move(output));
@@ -107,12 +107,14 @@ public:
 private:
     std::wstring deviceOf(const Output& output) const
     {
-        return output.crtc < devices_.size() ? devices_[output.crtc] : std::wstring();
+        return output.id < devices_.size() ? devices_[static_cast<std::size_t>(output.id)] : std::wstring();
     }
     std::vector<std::wstring> devices_;
 };
 
 } // namespace
+
+bool windowsServes() { return true; }
 
 std::unique_ptr<VideoCard> openWindowsVideoCard(std::string&) { return std::make_unique<WindowsVideoCard>(); }
 

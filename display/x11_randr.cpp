@@ -23,6 +23,8 @@ struct FreeDeleter {
 template <typename T>
 using Reply = std::unique_ptr<T, FreeDeleter<T>>;
 
+constexpr const char* kServerGone = "the X server went away";
+
 // The largest profile read from an X property: 32 MiB in 4-byte units.
 constexpr std::uint32_t kMaxPropertyUnits = 8u * 1024 * 1024;
 
@@ -54,6 +56,7 @@ public:
     {
         result.clear();
         receivedRamps_.clear();
+        outputOrder_.clear();
         // The first listing's request went out with the version query.
         const xcb_randr_get_screen_resources_current_cookie_t resourcesCookie =
             sentResources_ ? *sentResources_ : xcb_randr_get_screen_resources_current(connection_, root_);
@@ -62,13 +65,13 @@ public:
         Reply<xcb_randr_get_screen_resources_current_reply_t> resources(
             xcb_randr_get_screen_resources_current_reply(connection_, resourcesCookie, &error));
         if (!resources) {
-            reason = error ? errorText(error, "RRGetScreenResourcesCurrent") : "the X server went away";
+            reason = error ? errorText(error, "RRGetScreenResourcesCurrent") : kServerGone;
             std::free(error);
             return false;
         }
         const xcb_randr_output_t* ids = xcb_randr_get_screen_resources_current_outputs(resources.get());
         const int count = xcb_randr_get_screen_resources_current_outputs_length(resources.get());
-        std::map<std::uint32_t, std::vector<std::size_t>> byCrtc;
+        std::map<xcb_randr_crtc_t, std::vector<std::size_t>> byCrtc;
         // Every request is sent before any answer is awaited: one round
         // trip to the server for all outputs, one for all their ramps. The
         // ramps' replies give their sizes, and each is kept for the first
@@ -80,17 +83,30 @@ public:
         for (int k = 0; k < count; ++k) {
             Reply<xcb_randr_get_output_info_reply_t> info(
                 xcb_randr_get_output_info_reply(connection_, infoCookies[static_cast<std::size_t>(k)], nullptr));
-            if (!info || info->connection != XCB_RANDR_CONNECTION_CONNECTED || info->crtc == XCB_NONE)
+            if (!info) {
+                if (xcb_connection_has_error(connection_)) {
+                    reason = kServerGone;
+                    return false;
+                }
+                continue;
+            }
+            if (info->connection != XCB_RANDR_CONNECTION_CONNECTED)
                 continue;
             const auto* name = reinterpret_cast<const char*>(xcb_randr_get_output_info_name(info.get()));
             Output output;
             output.name.assign(name, static_cast<std::size_t>(xcb_randr_get_output_info_name_length(info.get())));
-            output.crtc = info->crtc;
+            outputIds_[output.name] = ids[k];
+            if (info->crtc == XCB_NONE) {
+                output.switchedOff = true;
+                result.push_back(std::move(output));
+                continue;
+            }
+            output.id = info->crtc;
+            const int order = static_cast<int>(outputOrder_.size());
+            outputOrder_[output.name] = order;
             if (!rampCookies.count(info->crtc))
                 rampCookies.emplace(info->crtc, xcb_randr_get_crtc_gamma(connection_, info->crtc));
-            outputIds_[output.name] = ids[k];
-            outputOrder_[output.name] = static_cast<int>(result.size());
-            byCrtc[output.crtc].push_back(result.size());
+            byCrtc[info->crtc].push_back(result.size());
             result.push_back(std::move(output));
         }
         for (const auto& [crtc, cookie] : rampCookies) {
@@ -98,6 +114,10 @@ public:
             Reply<xcb_randr_get_crtc_gamma_reply_t> gamma(
                 xcb_randr_get_crtc_gamma_reply(connection_, cookie, &gammaError));
             std::free(gammaError);
+            if (!gamma && xcb_connection_has_error(connection_)) {
+                reason = kServerGone;
+                return false;
+            }
             const int size = gamma ? gamma->size : 0;
             for (const std::size_t k : byCrtc[crtc])
                 result[k].rampSize = size;
@@ -120,15 +140,15 @@ public:
         }
         // The ramp fetched with the listing serves one read; later reads ask again.
         Reply<xcb_randr_get_crtc_gamma_reply_t> gamma;
-        if (auto kept = receivedRamps_.find(output.crtc); kept != receivedRamps_.end()) {
+        if (auto kept = receivedRamps_.find(crtcOf(output)); kept != receivedRamps_.end()) {
             gamma = std::move(kept->second);
             receivedRamps_.erase(kept);
         } else {
             xcb_generic_error_t* error = nullptr;
-            gamma.reset(xcb_randr_get_crtc_gamma_reply(connection_, xcb_randr_get_crtc_gamma(connection_, output.crtc),
-                                                       &error));
+            gamma.reset(xcb_randr_get_crtc_gamma_reply(connection_,
+                                                       xcb_randr_get_crtc_gamma(connection_, crtcOf(output)), &error));
             if (!gamma) {
-                reason = error ? errorText(error, "RRGetCrtcGamma") : "the X server went away";
+                reason = error ? errorText(error, "RRGetCrtcGamma") : kServerGone;
                 std::free(error);
                 return false;
             }
@@ -157,9 +177,9 @@ public:
             return false;
         }
         const xcb_void_cookie_t cookie = xcb_randr_set_crtc_gamma_checked(
-            connection_, output.crtc, static_cast<std::uint16_t>(ramp.size()), ramp.channels[Red].data(),
+            connection_, crtcOf(output), static_cast<std::uint16_t>(ramp.size()), ramp.channels[Red].data(),
             ramp.channels[Green].data(), ramp.channels[Blue].data());
-        receivedRamps_.erase(output.crtc); // the read-back must ask the server
+        receivedRamps_.erase(crtcOf(output)); // the read-back must ask the server
         if (xcb_generic_error_t* error = xcb_request_check(connection_, cookie)) {
             reason = errorText(error, "RRSetCrtcGamma");
             std::free(error);
@@ -211,6 +231,8 @@ public:
     }
 
 private:
+    static xcb_randr_crtc_t crtcOf(const Output& output) { return static_cast<xcb_randr_crtc_t>(output.id); }
+
     xcb_atom_t internAtom(const char* name)
     {
         Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
@@ -231,9 +253,15 @@ private:
 
 } // namespace
 
-std::unique_ptr<VideoCard> openX11VideoCard(const char* displayName, std::string& reason)
+bool x11Serves()
 {
-    const char* named = displayName ? displayName : std::getenv("DISPLAY");
+    const char* named = std::getenv("DISPLAY");
+    return named && *named;
+}
+
+std::unique_ptr<VideoCard> openX11VideoCard(std::string& reason)
+{
+    const char* named = std::getenv("DISPLAY");
     if (!named || !*named) {
         reason = "no X server (DISPLAY is not set)";
         return nullptr;

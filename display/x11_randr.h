@@ -7,9 +7,11 @@
 
 namespace rampolo::display {
 
-// The X server named by `displayName` (null: DISPLAY) through RandR 1.2+.
-// Null with the reason when there is no X server, RandR is older than 1.2,
-// or the server is Xwayland (whose gamma calls fail).
-std::unique_ptr<VideoCard> openX11VideoCard(const char* displayName, std::string& reason);
+// Serves a session whose DISPLAY is set.
+bool x11Serves();
+// The X server DISPLAY names, through RandR 1.2+. Null with the reason when
+// there is no X server, RandR is older than 1.2, or the server is Xwayland
+// (whose gamma calls fail).
+std::unique_ptr<VideoCard> openX11VideoCard(std::string& reason);
 
 } // namespace rampolo::display

@@ -18,7 +18,7 @@
 #include "comparison.h"
 #include "messages.h"
 #include "platform.h"
-#include "video_card.h"
+#include "output_access.h"
 #include "ui_texts.h"
 
 namespace rampolo {
@@ -333,12 +333,7 @@ void CurvesWindow::updateFigures()
     const Comparison c = compareWithCalibration(rampFromTable(*comparison_, VcgtTable::kEntries), table_);
     QString text =
         QString::fromLatin1(texts::kComparisonHeading).arg(comparisonLabel_, QLatin1String(differenceWord(c.verdict)));
-    for (const Channel ch : kChannels)
-        text += QStringLiteral("\n%1: largest %2 at %3, RMS %4")
-                    .arg(QLatin1String(kChannelTitles[ch]))
-                    .arg(c.channels[ch].largest)
-                    .arg(c.channels[ch].largestIndex)
-                    .arg(c.channels[ch].rms, 0, 'f', 1);
+    text += QStringLiteral("\n") + QString::fromStdString(comparisonFigures(c));
     figures_->setText(text);
 }
 
@@ -357,6 +352,8 @@ void CurvesWindow::fillCompareMenu()
         return;
     }
     for (const display::Output& o : outputs) {
+        if (o.switchedOff)
+            continue;
         const QString name = QString::fromStdString(o.name);
         menu->addAction(QString::fromLatin1(texts::kCompareWithOutput).arg(name), this,
                         [this, name] { compareWithOutput(name); });
@@ -396,11 +393,10 @@ void CurvesWindow::compareWithOutput(const QString& output)
     std::vector<display::Output> outputs;
     std::string why;
     VideoRamp ramp;
-    bool read = false;
-    if (card && card->outputs(outputs, why))
-        for (const display::Output& o : outputs)
-            if (QString::fromStdString(o.name) == output)
-                read = card->readRamp(o, ramp, why);
+    display::Output found;
+    const bool read = card && card->outputs(outputs, why) &&
+                      display::findOutput(outputs, output.toStdString(), found, why) &&
+                      display::readOutputRamp(*card, found, ramp, why);
     if (!read) {
         platform_.message(this, MessageKind::Error,
                           QString::fromUtf8(kNoVideoCardText.data(), static_cast<qsizetype>(kNoVideoCardText.size())),

@@ -14,7 +14,7 @@
 #include <QVBoxLayout>
 
 #include "ui_texts.h"
-#include "video_card.h"
+#include "backend_table.h"
 
 namespace rampolo {
 

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "messages.h"
+#include "output_access.h"
 #include "platform.h"
 #include "ui_texts.h"
 
@@ -17,23 +18,6 @@ namespace rampolo {
 namespace {
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
-
-// The comparison's figures, a line per channel, on 0-1 and in 16-bit units.
-QString figures(const Comparison& c)
-{
-    QString text;
-    for (const Channel ch : kChannels) {
-        const ChannelDifference& d = c.channels[ch];
-        text += QStringLiteral("\n%1: largest difference %2 (%3) at index %4, RMS %5 (%6)")
-                    .arg(QLatin1String(kChannelTitles[ch]))
-                    .arg(d.largest)
-                    .arg(d.largest / 65535.0, 0, 'f', 4)
-                    .arg(d.largestIndex)
-                    .arg(d.rms, 0, 'f', 1)
-                    .arg(d.rms / 65535.0, 0, 'f', 4);
-    }
-    return text;
-}
 
 } // namespace
 
@@ -118,7 +102,8 @@ void VideoCardWindow::refresh()
     if (!card_)
         card_ = platform_.openVideoCard(reason);
     std::string why;
-    if (!card_ || !display::outputStatuses(*card_, statuses_, why)) {
+    std::vector<display::Output> outputs;
+    if (!card_ || !card_->outputs(outputs, why)) {
         if (card_)
             reason = q(why);
         card_.reset();
@@ -126,6 +111,7 @@ void VideoCardWindow::refresh()
         status_->setText(QStringLiteral("%1: %2").arg(
             QLatin1String(kNoVideoCardText.data(), static_cast<qsizetype>(kNoVideoCardText.size())), reason));
     } else {
+        statuses_ = display::outputStatuses(*card_, outputs);
         QString text = q(card_->description());
         if (const std::optional<std::string> refusal = card_->loadRefusal())
             text += QStringLiteral(" - ") + QString::fromLatin1(texts::kLoadRefusedHere) + q(*refusal);
@@ -213,7 +199,7 @@ void VideoCardWindow::onCompare()
     platform_.message(
         this, MessageKind::Information,
         QString::fromLatin1(texts::kCompareResult).arg(q(s->output.name), profile->title, q(verdictText(c))) +
-            QStringLiteral("\n") + figures(c),
+            QStringLiteral("\n\n") + q(comparisonFigures(c)),
         QString::fromLatin1(texts::kVideoCardCaption));
 }
 

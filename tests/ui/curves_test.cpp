@@ -316,10 +316,10 @@ private slots:
         CurvesWindow* window = dialog.curvesWindow();
         window->compareWithFile();
         QCOMPARE(platform.openRequests.last().filter.split(QStringLiteral(";;")).size(), 2);
-        QCOMPARE(window->comparisonText(),
-                 QStringLiteral("Against bumped: differs (differences in 16-bit units)\n"
-                                "Red: largest 0 at 0, RMS 0.0\nGreen: largest 300 at 17, RMS 18.8\n"
-                                "Blue: largest 0 at 0, RMS 0.0"));
+        QCOMPARE(window->comparisonText(), QStringLiteral("Against bumped: differs (differences in 16-bit units)\n"
+                                                          "red    largest     0 (0.0000) at 0, rms 0.0 (0.0000)\n"
+                                                          "green  largest   300 (0.0046) at 17, rms 18.8 (0.0003)\n"
+                                                          "blue   largest     0 (0.0000) at 0, rms 0.0 (0.0000)"));
         CurvePlot* difference = window->differencePlot();
         difference->resize(640, 480);
         QVERIFY(difference->mapping().yMax >= 300);

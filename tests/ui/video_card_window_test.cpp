@@ -123,8 +123,9 @@ private slots:
         QTest::mouseClick(button(s, "compareButton"), Qt::LeftButton);
         QCOMPARE(s.platform.messages.size(), 1);
         QCOMPARE(s.platform.messages[0].caption, QStringLiteral("Video Card"));
-        QVERIFY2(s.platform.messages[0].text.startsWith(QStringLiteral(
-                     "HDMI-1 against Bluish: linear (the calibration is not loaded)\n\nRed: largest difference ")),
+        QVERIFY2(s.platform.messages[0].text.startsWith(
+                     QStringLiteral("HDMI-1 against Bluish: linear (the calibration is not loaded)\n\nred    largest "
+                                    "19840 (0.3027) at 255")),
                  qPrintable(s.platform.messages[0].text));
         QCOMPARE(s.platform.messages[0].owner, s.window);
     }

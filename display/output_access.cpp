@@ -1,0 +1,90 @@
+#include "output_access.h"
+
+#include "comparison.h"
+
+namespace rampolo::display {
+
+namespace {
+
+std::string connectedNames(const std::vector<Output>& outputs)
+{
+    std::string names;
+    for (const Output& o : outputs)
+        names += (names.empty() ? "" : ", ") + o.name + (o.switchedOff ? " (switched off)" : "");
+    return names.empty() ? "none" : names;
+}
+
+} // namespace
+
+bool findOutput(const std::vector<Output>& outputs, const std::string& name, Output& found, std::string& reason)
+{
+    for (const Output& o : outputs) {
+        if (o.name != name)
+            continue;
+        if (o.switchedOff) {
+            reason = "output " + name + " is connected but switched off: no CRTC drives it, so it has no ramp";
+            return false;
+        }
+        found = o;
+        return true;
+    }
+    reason = "no connected output named " + name + " (connected: " + connectedNames(outputs) + ")";
+    return false;
+}
+
+bool chooseOutputs(const std::vector<Output>& outputs, const std::string& name, std::vector<Output>& chosen,
+                   std::string& reason)
+{
+    chosen.clear();
+    if (!name.empty()) {
+        Output found;
+        if (!findOutput(outputs, name, found, reason))
+            return false;
+        chosen.push_back(std::move(found));
+        return true;
+    }
+    for (const Output& o : outputs)
+        if (!o.switchedOff)
+            chosen.push_back(o);
+    if (chosen.empty())
+        reason = outputs.empty() ? "no connected output" : "every connected output is switched off";
+    return !chosen.empty();
+}
+
+bool readOutputRamp(VideoCard& card, const Output& output, VideoRamp& ramp, std::string& reason)
+{
+    if (output.rampSize < 2) {
+        reason = "output " + output.name + " has no gamma ramp (size " + std::to_string(output.rampSize) + ")";
+        return false;
+    }
+    return card.readRamp(output, ramp, reason);
+}
+
+bool loadAndCheck(VideoCard& card, const Output& output, const VideoRamp& ramp, std::string& reason)
+{
+    if (output.rampSize < 2) {
+        reason = "it has no gamma ramp";
+        return false;
+    }
+    if (!card.writeRamp(output, ramp, reason))
+        return false;
+    VideoRamp back;
+    if (!card.readRamp(output, back, reason))
+        return false;
+    const Comparison c = compare(ramp, back);
+    if (c.verdict != Verdict::Identical) {
+        reason = "the video card kept another ramp (" + verdictText(c) + ")";
+        return false;
+    }
+    return true;
+}
+
+std::string outputLabel(const Output& o)
+{
+    std::string label = o.name;
+    for (const std::string& other : o.sharing)
+        label += "+" + other;
+    return label;
+}
+
+} // namespace rampolo::display

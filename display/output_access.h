@@ -1,0 +1,35 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "video_card.h"
+
+namespace rampolo::display {
+
+// The one way from an output's name to the output and its ramp, for the
+// tool and both windows alike.
+
+// The output named `name` among `outputs` (one listing of the card). False
+// with the reason when there is no such connected output or it is switched
+// off.
+bool findOutput(const std::vector<Output>& outputs, const std::string& name, Output& found, std::string& reason);
+
+// The outputs a command acts on: the one named, or (for an empty name) every
+// connected output that is switched on. False with the reason when that
+// leaves none.
+bool chooseOutputs(const std::vector<Output>& outputs, const std::string& name, std::vector<Output>& chosen,
+                   std::string& reason);
+
+// The ramp the output holds; false with the reason.
+bool readOutputRamp(VideoCard& card, const Output& output, VideoRamp& ramp, std::string& reason);
+
+// Loads `ramp` into `output` and reads it back: true only when the card
+// holds it within 2/65535. A card that quietly keeps another ramp is
+// reported as refusing.
+bool loadAndCheck(VideoCard& card, const Output& output, const VideoRamp& ramp, std::string& reason);
+
+// An output's name with those that share its CRTC: "DP-1+DP-2".
+std::string outputLabel(const Output& output);
+
+} // namespace rampolo::display
