@@ -227,13 +227,6 @@ LoadResult loadCalibrationFile(const std::filesystem::path& path, VcgtTable& tab
     return loadCalibrationFromMemory(bytes, table, details);
 }
 
-LoadResult loadAny(const std::filesystem::path& path, VcgtTable& table, LoadDetails* details)
-{
-    if (isCalibrationFileName(path.string()))
-        return loadCalibrationFile(path, table, details);
-    return load(path, table, details);
-}
-
 std::string calibrationText(const VcgtTable& table, std::string_view description)
 {
     It8 it8;

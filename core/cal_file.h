@@ -29,9 +29,6 @@ LoadResult loadCalibrationFromMemory(std::span<const std::uint8_t> bytes, VcgtTa
                                      LoadDetails* details = nullptr);
 LoadResult loadCalibrationFile(const std::filesystem::path& path, VcgtTable& table, LoadDetails* details = nullptr);
 
-// A .cal file or a profile, by the file's name.
-LoadResult loadAny(const std::filesystem::path& path, VcgtTable& table, LoadDetails* details = nullptr);
-
 // The .cal text of a table: 256 rows, RGB_I = i/255, values v/65535 with 7
 // significant digits, and the keywords Argyll writes.
 std::string calibrationText(const VcgtTable& table, std::string_view description);

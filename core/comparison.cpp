@@ -4,6 +4,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
+
+#include "black_body.h"
 
 namespace rampolo {
 
@@ -79,20 +82,28 @@ Comparison compare(const VideoRamp& expected, const VideoRamp& actual)
         result.verdict = Verdict::Loaded;
         return result;
     }
+    // "Linear" says the calibration is not loaded and nothing else is: it
+    // cannot be told apart from the calibration when that is linear itself.
     const VideoRamp identity = VideoRamp::identity(actual.size());
-    if (within(actual, identity, kLoadedUnits)) {
+    if (within(actual, identity, kLoadedUnits) && !within(expected, identity, kLoadedUnits)) {
         result.verdict = Verdict::Linear;
         return result;
     }
-    bool scaled = true;
-    bool anyBelow = false;
+    result.verdict = Verdict::NotLoaded;
     for (const Channel c : kChannels) {
-        const double k = scaleOf(expected.channels[c], actual.channels[c]);
-        result.scale[c] = k;
-        scaled = scaled && k > 0.0 && k <= 1.0 + kLoadedUnits / 65535.0;
-        anyBelow = anyBelow || (k > 0.0 && k <= kNightLightMostScale);
+        result.scale[c] = scaleOf(expected.channels[c], actual.channels[c]);
+        if (result.scale[c] < 0.0 || result.scale[c] > 1.0 + kLoadedUnits / 65535.0)
+            return result;
     }
-    result.verdict = scaled && anyBelow ? Verdict::NightLight : Verdict::NotLoaded;
+    if (result.scale[Red] <= 0.0)
+        return result;
+    const auto [least, most] = std::minmax({result.scale[Red], result.scale[Green], result.scale[Blue]});
+    if (most - least <= kEvenScaleTolerance) {
+        result.verdict = Verdict::ScaledEvenly;
+    } else if (const std::optional<int> kelvin = nightLightKelvin(result.scale)) {
+        result.verdict = Verdict::NightLight;
+        result.kelvin = *kelvin;
+    }
     return result;
 }
 
@@ -115,8 +126,12 @@ std::string verdictText(const Comparison& comparison)
     case Verdict::Loaded:
         return "loaded (within 1/255)";
     case Verdict::NightLight:
-        std::snprintf(buf, sizeof buf, "scaled by a night-light tool (red %.3f, green %.3f, blue %.3f)",
+        std::snprintf(buf, sizeof buf, "night light, about %d K (red %.3f, green %.3f, blue %.3f)", comparison.kelvin,
                       comparison.scale[Red], comparison.scale[Green], comparison.scale[Blue]);
+        return buf;
+    case Verdict::ScaledEvenly:
+        std::snprintf(buf, sizeof buf, "scaled evenly by %.2f: a brightness setting or another profile",
+                      (comparison.scale[Red] + comparison.scale[Green] + comparison.scale[Blue]) / kChannelCount);
         return buf;
     case Verdict::Linear:
         return "linear (the calibration is not loaded)";

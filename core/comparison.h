@@ -20,22 +20,26 @@ struct ChannelDifference {
 enum class Verdict {
     Identical,    // every |difference| <= 2/65535
     Loaded,       // every |difference| <= 1/255, the threshold calibration suites use
-    NightLight,   // each channel the expected one scaled by a constant <= 0.995, within 1/255
-    Linear,       // the ramp is the identity within 1/255 (and the expected calibration is not)
+    NightLight,   // each channel the expected one scaled by a black body's factor (black_body.h)
+    ScaledEvenly, // every channel the expected one scaled by one constant below 1
+    Linear,       // the ramp is the identity within 1/255, and the expected calibration is not
     NotLoaded,    // anything else
     CannotVerify, // no comparison was possible (reason)
 };
 
 inline constexpr int kIdenticalUnits = 2; // 2/65535
 inline constexpr int kLoadedUnits = 257;  // 1/255 of 65535
-inline constexpr double kNightLightMostScale = 0.995;
+// Channel factors this close to each other are one factor (a brightness
+// setting, or a profile whose curves are proportional to the expected ones).
+inline constexpr double kEvenScaleTolerance = 0.005;
 
 struct Comparison {
     Verdict verdict = Verdict::CannotVerify;
     std::array<ChannelDifference, kChannelCount> channels{};
-    // For NightLight: each channel's scale; for NotLoaded: the largest
-    // difference in percent of full scale.
+    // For NightLight and ScaledEvenly: each channel's factor.
     std::array<double, kChannelCount> scale{};
+    int kelvin = 0; // for NightLight: the temperature, to 100 K
+    // The largest difference in percent of full scale.
     double largestPercent = 0.0;
     std::string reason; // for CannotVerify
 };

@@ -22,6 +22,9 @@ inline constexpr std::string_view kReadFailedText =
 inline constexpr std::string_view kCalibrationFailedText =
     "Could not read the calibration file!\nPlease select a different file...";
 
+// Said beside a verdict for a profile without a calibration tag.
+inline constexpr std::string_view kLinearExpectedText = "the profile has no calibration: linear is expected";
+
 // What a program says before the reason when a video card's ramps cannot be
 // reached: "cannot read the video card's calibration here: <reason>".
 inline constexpr std::string_view kNoVideoCardText = "cannot read the video card's calibration here";

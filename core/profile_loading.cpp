@@ -4,18 +4,24 @@
 #include <memory>
 #include <vector>
 
+#include "cal_file.h"
 #include "icc_profile.h"
 
 namespace rampolo {
 
 namespace {
 
-LoadResult readTag(std::unique_ptr<IccProfile> profile, std::string reason, VcgtTable& table, LoadDetails* details)
+// `untagged`, when given, receives the description of a profile that has no tag.
+LoadResult readTag(std::unique_ptr<IccProfile> profile, std::string reason, VcgtTable& table, LoadDetails* details,
+                   std::string* untagged = nullptr)
 {
     if (!profile)
         return {LoadOutcome::OpenFailed, std::move(reason)};
-    if (!profile->hasTag(kVcgtSignature))
+    if (!profile->hasTag(kVcgtSignature)) {
+        if (untagged)
+            *untagged = profile->description();
         return {LoadOutcome::NoTag, "the profile has no 'vcgt' tag"};
+    }
 
     // Only the prefix that a valid element can use is read, whatever size the
     // file declares for it.
@@ -52,6 +58,63 @@ LoadResult loadFromMemory(std::span<const std::uint8_t> bytes, VcgtTable& table,
     std::string reason;
     auto profile = IccProfile::openMemory(bytes, reason);
     return readTag(std::move(profile), std::move(reason), table, details);
+}
+
+namespace {
+
+LoadResult expectedFrom(std::unique_ptr<IccProfile> profile, std::string reason, ExpectedCalibration& expected)
+{
+    LoadDetails details;
+    std::string untagged;
+    VcgtTable table;
+    const LoadResult result = readTag(std::move(profile), std::move(reason), table, &details, &untagged);
+    if (result == LoadOutcome::NoTag) {
+        expected = {linearTable(), true, std::move(untagged)};
+        return {LoadOutcome::Loaded, {}};
+    }
+    if (result)
+        expected = {table, false, std::move(details.description)};
+    return result;
+}
+
+} // namespace
+
+VcgtTable linearTable()
+{
+    VcgtTable::Values values{};
+    for (int c = 0; c < kChannelCount; ++c)
+        for (int i = 0; i < VcgtTable::kEntries; ++i)
+            values[static_cast<std::size_t>(VcgtTable::kEntries * c + i)] = static_cast<std::uint16_t>(i * 257);
+    return VcgtTable::fromValues(values);
+}
+
+LoadResult loadExpectedCalibration(const std::filesystem::path& path, ExpectedCalibration& expected)
+{
+    if (isCalibrationFileName(path.string())) {
+        LoadDetails details;
+        VcgtTable table;
+        const LoadResult result = loadCalibrationFile(path, table, &details);
+        if (result)
+            expected = {table, false, std::move(details.description)};
+        return result;
+    }
+    std::string reason;
+    auto profile = IccProfile::openFile(path, reason);
+    return expectedFrom(std::move(profile), std::move(reason), expected);
+}
+
+LoadResult loadExpectedCalibration(std::span<const std::uint8_t> bytes, ExpectedCalibration& expected)
+{
+    std::string reason;
+    auto profile = IccProfile::openMemory(bytes, reason);
+    return expectedFrom(std::move(profile), std::move(reason), expected);
+}
+
+LoadResult loadAny(const std::filesystem::path& path, VcgtTable& table, LoadDetails* details)
+{
+    if (isCalibrationFileName(path.string()))
+        return loadCalibrationFile(path, table, details);
+    return load(path, table, details);
 }
 
 } // namespace rampolo

@@ -37,4 +37,21 @@ LoadResult load(const std::filesystem::path& path, VcgtTable& table, LoadDetails
 // The same from a profile's bytes.
 LoadResult loadFromMemory(std::span<const std::uint8_t> bytes, VcgtTable& table, LoadDetails* details = nullptr);
 
+// What a profile asks the video card to hold, for loading and verifying: its
+// calibration or, for a profile without a 'vcgt' tag, the linear ramp, as
+// calibration loaders load and verify such a profile.
+struct ExpectedCalibration {
+    VcgtTable table;
+    bool linearWithoutTag = false; // the profile has no calibration: linear is expected
+    std::string description;       // the profile's (or .cal file's) own description
+};
+LoadResult loadExpectedCalibration(const std::filesystem::path& path, ExpectedCalibration& expected);
+LoadResult loadExpectedCalibration(std::span<const std::uint8_t> bytes, ExpectedCalibration& expected);
+
+// The table that changes nothing: entry i is i/255 of full scale.
+VcgtTable linearTable();
+
+// A calibration file (.cal, by the file's name) or a profile.
+LoadResult loadAny(const std::filesystem::path& path, VcgtTable& table, LoadDetails* details = nullptr);
+
 } // namespace rampolo

@@ -15,6 +15,8 @@ const char* verdictKey(Verdict v)
         return "loaded";
     case Verdict::NightLight:
         return "night light";
+    case Verdict::ScaledEvenly:
+        return "scaled evenly";
     case Verdict::Linear:
         return "linear";
     case Verdict::NotLoaded:
@@ -25,10 +27,12 @@ const char* verdictKey(Verdict v)
     return "";
 }
 
-std::string profileWhere(const AssignedProfile& p)
+std::string profileWhere(const AssignedProfile& p, const std::string& description)
 {
     if (!p.path.empty())
         return p.path;
+    if (!description.empty())
+        return "\"" + description + "\"";
     return "(" + std::to_string(p.bytes.size()) + " bytes in the property)";
 }
 
@@ -51,19 +55,23 @@ OutputStatus statusOf(VideoCard& card, const Output& output)
     } else if (!s.profile) {
         const bool linear = compare(VideoRamp::identity(s.ramp.size()), s.ramp).verdict <= Verdict::Loaded;
         s.verdictKey = "no profile";
-        s.verdictText = linear ? "linear, no profile assigned" : "calibrated, no profile assigned";
+        s.verdictText = linear ? "linear, no profile assigned" : "not linear; no profile assigned to compare with";
         return s;
     } else {
-        VcgtTable table;
-        const LoadResult loaded =
-            s.profile->path.empty() ? loadFromMemory(s.profile->bytes, table) : load(s.profile->path, table);
-        if (loaded)
-            s.comparison = compareWithCalibration(s.ramp, table);
-        else
+        ExpectedCalibration expected;
+        const LoadResult loaded = s.profile->path.empty() ? loadExpectedCalibration(s.profile->bytes, expected)
+                                                          : loadExpectedCalibration(s.profile->path, expected);
+        if (loaded) {
+            s.comparison = compareWithCalibration(s.ramp, expected.table);
+            s.expected = std::move(expected);
+        } else {
             s.comparison.reason = oneLine(loadFailureText(loaded.outcome), loaded.reason);
+        }
     }
     s.verdictKey = verdictKey(s.comparison.verdict);
     s.verdictText = verdictText(s.comparison);
+    if (s.expected && s.expected->linearWithoutTag)
+        s.verdictText += " (" + std::string(kLinearExpectedText) + ")";
     return s;
 }
 

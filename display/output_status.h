@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "comparison.h"
+#include "profile_loading.h"
 #include "video_card.h"
 
 namespace rampolo::display {
@@ -14,8 +15,11 @@ struct OutputStatus {
     Output output;
     VideoRamp ramp; // what the card holds (empty when it could not be read)
     std::optional<AssignedProfile> profile;
+    // The assigned profile's calibration: what the ramp should be.
+    std::optional<ExpectedCalibration> expected;
     Comparison comparison;   // the ramp against the assigned profile's calibration
-    std::string verdictKey;  // "identical", "loaded", "night light", "linear", "not loaded",
+    std::string verdictKey;  // "identical", "loaded", "night light", "scaled evenly", "linear",
+                             // "not loaded",
                              // "cannot verify", "no profile",
                              // "switched off"
     std::string verdictText; // the same in words, with the reason where there is one
@@ -28,8 +32,9 @@ std::vector<OutputStatus> outputStatuses(VideoCard& card, const std::vector<Outp
 // The word for a verdict, as in OutputStatus::verdictKey.
 const char* verdictKey(Verdict verdict);
 
-// Where an assigned profile is, in words: its path, or its size when it
-// exists only as a property's bytes.
-std::string profileWhere(const AssignedProfile& profile);
+// An assigned profile in words: its path, or, for one that exists only as a
+// property's bytes, its description (`description`, when it could be read)
+// or else its size.
+std::string profileWhere(const AssignedProfile& profile, const std::string& description = {});
 
 } // namespace rampolo::display

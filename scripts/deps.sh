@@ -15,7 +15,7 @@ packages=(
   xvfb xauth x11-utils imagemagick xdotool
   dbus at-spi2-core python3-pyatspi python3-gi python3-dbus
   gnumeric
-  xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils colord
+  xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils colord gammastep
   g++-mingw-w64-x86-64-posix wine wine64
 )
 missing=()

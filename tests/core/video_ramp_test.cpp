@@ -1,6 +1,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 
+#include "black_body.h"
 #include "comparison.h"
 #include "icc_builder.h"
 #include "video_ramp.h"
@@ -87,6 +88,15 @@ VideoRamp shifted(const VideoRamp& e, int by)
     return r;
 }
 
+VideoRamp scaledBy(const VideoRamp& e, const std::array<double, kChannelCount>& factors)
+{
+    VideoRamp r = e;
+    for (const Channel c : kChannels)
+        for (auto& v : r.channels[c])
+            v = static_cast<std::uint16_t>(std::lround(v * factors[c]));
+    return r;
+}
+
 class Verdicts : public ::testing::TestWithParam<VerdictCase> {};
 
 TEST_P(Verdicts, NameWhatTheCardHolds)
@@ -108,19 +118,62 @@ INSTANTIATE_TEST_SUITE_P(
                     "not loaded (largest difference 0.4 %)"},
         VerdictCase{"IdentityLoaded", [](const VideoRamp& e) { return VideoRamp::identity(e.size()); }, Verdict::Linear,
                     "linear (the calibration is not loaded)"},
-        VerdictCase{"NightLight",
+        VerdictCase{"BlackBody3500K", [](const VideoRamp& e) { return scaledBy(e, blackBodyFactors(3500)); },
+                    Verdict::NightLight, "night light, about 3500 K (red 1.000, green 0.780, blue 0.546)"},
+        VerdictCase{"BlackBodyDimmed",
                     [](const VideoRamp& e) {
-                        VideoRamp r = e;
-                        for (auto& v : r.channels[Blue])
-                            v = static_cast<std::uint16_t>(std::lround(v * 0.7));
-                        for (auto& v : r.channels[Green])
-                            v = static_cast<std::uint16_t>(std::lround(v * 0.9));
-                        return r;
+                        std::array<double, kChannelCount> f = blackBodyFactors(2500);
+                        for (double& k : f)
+                            k *= 0.8;
+                        return scaledBy(e, f);
                     },
-                    Verdict::NightLight, "scaled by a night-light tool (red 1.000, green 0.900, blue 0.700)"},
+                    Verdict::NightLight, "night light, about 2500 K (red 0.800, green 0.516, blue 0.232)"},
+        // Proportional, but no black body's colour: blue is too low for green.
+        VerdictCase{"ScaledOffTheLocus",
+                    [](const VideoRamp& e) {
+                        return scaledBy(e, {1.0, 0.9, 0.7});
+                    },
+                    Verdict::NotLoaded, "not loaded (largest difference 30.0 %)"},
+        // Blue above green: a cooler tint, which no night light makes.
+        VerdictCase{"ScaledBlueAboveGreen",
+                    [](const VideoRamp& e) {
+                        return scaledBy(e, {1.0, 0.7, 0.8});
+                    },
+                    Verdict::NotLoaded, "not loaded (largest difference 30.0 %)"},
+        VerdictCase{"ScaledEvenly",
+                    [](const VideoRamp& e) {
+                        return scaledBy(e, {0.8, 0.8, 0.8});
+                    },
+                    Verdict::ScaledEvenly, "scaled evenly by 0.80: a brightness setting or another profile"},
         VerdictCase{"OtherSize", [](const VideoRamp&) { return VideoRamp::identity(256); }, Verdict::CannotVerify,
                     "cannot verify: the calibrations have 1024 and 256 entries"}),
     [](const auto& tc) { return std::string(tc.param.name); });
+
+// A ramp that is linear within 1/255 against a calibration that is itself
+// within 1/255 of linear (0.0035 above it, the ramp 0.0035 below): they are
+// 0.7 % apart, which is "not loaded"; "linear" would name a cause that
+// cannot be told from the calibration.
+TEST(Comparison, LinearOnlyAgainstACalibrationThatIsNot)
+{
+    const VideoRamp identity = VideoRamp::identity(256);
+    const VideoRamp above = shifted(identity, 229), below = shifted(identity, -229);
+    const Comparison c = compare(above, below);
+    EXPECT_EQ(c.verdict, Verdict::NotLoaded);
+    EXPECT_EQ(verdictText(c), "not loaded (largest difference 0.7 %)");
+}
+
+TEST(BlackBody, FactorsRedFirstAndWarmerIsRedder)
+{
+    double lastBlue = 0.0;
+    for (const int kelvin : {2000, 2500, 3500, 4500, 5500, 6000}) {
+        const auto f = blackBodyFactors(kelvin);
+        EXPECT_DOUBLE_EQ(f[Red], 1.0) << kelvin;
+        EXPECT_GT(f[Green], f[Blue]) << kelvin;
+        EXPECT_GT(f[Blue], lastBlue) << kelvin;
+        lastBlue = f[Blue];
+        EXPECT_EQ(nightLightKelvin(f), kelvin);
+    }
+}
 
 TEST(Comparison, FiguresPerChannel)
 {

@@ -89,7 +89,7 @@ private slots:
         QVERIFY(s.window->refreshTimer()->isActive());
         QCOMPARE(s.window->refreshTimer()->interval(), 2000);
         s.card.ramps["HDMI-1"].channels[Red][100] = 0;
-        QTRY_COMPARE_WITH_TIMEOUT(list->topLevelItem(1)->text(2), QStringLiteral("calibrated, no profile assigned"),
+        QTRY_COMPARE_WITH_TIMEOUT(list->topLevelItem(1)->text(2), QStringLiteral("not linear; no profile assigned to compare with"),
                                   5000);
         s.window->hide();
         QVERIFY(!s.window->refreshTimer()->isActive());

@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# The verdicts on ramps other programs set on a real X server (the fixture of
+# xorg_dummy.sh): a night-light tool (gammastep) at several temperatures, a
+# black-body triple loaded by Argyll's dispwin, xrandr's brightness and
+# gamma. Each is verified against a linear profile, what the card would hold
+# without them.
+# Usage: x11_verdicts.sh FIXTURE_DIR RAMPOLO_CLI LINEAR_PROFILE
+set -uo pipefail
+dir=$1 cli=$2 linear=$3
+export DISPLAY=$(cat "$dir/display")
+unset WAYLAND_DISPLAY XDG_SESSION_TYPE
+work=$(mktemp -d)
+trap 'rm -rf "$work"; "$cli" reset >/dev/null 2>&1' EXIT
+failures=0
+verdict() { # verdict DESCRIPTION EXPECTED_LINE_START
+  local got
+  got=$("$cli" verify "$linear" --output DUMMY0 2>&1 | head -n 1)
+  if [[ $got == "DUMMY0: $2"* ]]; then echo "ok     $1"; else
+    echo "FAILED $1"; echo "       expected: DUMMY0: $2..."; echo "       got:      $got"; failures=$((failures + 1)); fi
+}
+
+if command -v gammastep >/dev/null; then
+  for kelvin in 2500 3500 4500 5500; do
+    gammastep -m randr:crtc=0 -P -O "$kelvin" >/dev/null 2>&1
+    verdict "gammastep at $kelvin K is a night light of that temperature" "night light, about $kelvin K"
+  done
+  gammastep -m randr:crtc=0 -P -b 0.7 -O 3000 >/dev/null 2>&1
+  verdict "gammastep dimmed to 0.7 at 3000 K is still that night light" "night light, about 3000 K (red 0.697"
+fi
+
+# A black body's triple at 4000 K (red 1, green 0.828, blue 0.648: the
+# factors of the sRGB-encoded Planckian locus), loaded by dispwin.
+awk 'BEGIN { print "CAL\n\nDESCRIPTOR \"4000 K\"\nDEVICE_CLASS \"DISPLAY\"\nCOLOR_REP \"RGB\"\n";
+  print "NUMBER_OF_FIELDS 4\nBEGIN_DATA_FORMAT\nRGB_I RGB_R RGB_G RGB_B\nEND_DATA_FORMAT\n";
+  print "NUMBER_OF_SETS 256\nBEGIN_DATA";
+  for (i = 0; i < 256; i++) { v = i / 255; printf "%.7f %.7f %.7f %.7f\n", v, v, v * 0.828, v * 0.648 }
+  print "END_DATA" }' >"$work/4000K.cal"
+dispwin -d 1 "$work/4000K.cal" >/dev/null 2>&1
+verdict "a ramp scaled by a black body's triple is a night light" "night light, about 4000 K"
+
+"$cli" reset --output DUMMY0 >/dev/null
+xrandr --output DUMMY0 --brightness 0.8
+verdict "xrandr --brightness 0.8 is an even scale, not a night light" \
+  "scaled evenly by 0.80: a brightness setting or another profile"
+xrandr --output DUMMY0 --brightness 1 --gamma 0.8:0.8:0.8
+verdict "xrandr --gamma 0.8 is not proportional: not loaded" "not loaded (largest difference"
+xrandr --output DUMMY0 --gamma 1:0.8:0.6
+verdict "xrandr --gamma with a warm tint is no black body either" "not loaded (largest difference"
+"$cli" reset --output DUMMY0 >/dev/null
+verdict "the linear ramp is identical to the linear profile" "identical"
+[ $failures -eq 0 ]
