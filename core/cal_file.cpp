@@ -4,6 +4,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <lcms2.h>
@@ -14,6 +15,7 @@
 
 #include "file_access.h"
 #include "lcms_context.h"
+#include "utf8_text.h"
 
 namespace rampolo {
 
@@ -107,6 +109,71 @@ std::optional<std::string> unsafeForTheReader(std::span<const std::uint8_t> byte
     return std::nullopt;
 }
 
+// A declared count in words, whole when it is whole.
+std::string declaredText(double count)
+{
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.15g", count);
+    return buf;
+}
+
+// A text as a CGATS string holds it for every reader: Argyll's ends the
+// string at any double quote, so those become single quotes; control
+// characters become blanks and bytes that are not UTF-8 question marks, so
+// that no reader sees a line end or an encoding it must guess.
+std::string cgatsString(std::string_view text)
+{
+    std::string out;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x80) {
+            out += c == '"' ? '\'' : c < 0x20 || c == 0x7F ? ' ' : static_cast<char>(c);
+            ++i;
+            continue;
+        }
+        const std::size_t length = utf8SequenceLength(text.substr(i));
+        if (length == 0) {
+            out += '?';
+            ++i;
+        } else {
+            out.append(text.substr(i, length));
+            i += length;
+        }
+    }
+    return out;
+}
+
+// LittleCMS 2.14's writer writes a cell as "" (and still reports success)
+// when memory ran out as it stored the cell's text: a written text is
+// checked for 256 rows of 4 cells, none of them quoted, between BEGIN_DATA
+// and END_DATA.
+bool holdsEveryCell(std::string_view text)
+{
+    static constexpr std::string_view kBegin = "\nBEGIN_DATA\n", kEnd = "END_DATA\n";
+    const std::size_t begin = text.find(kBegin);
+    if (begin == std::string_view::npos)
+        return false;
+    std::string_view rest = text.substr(begin + kBegin.size());
+    for (int row = 0; row < VcgtTable::kEntries; ++row) {
+        const std::size_t end = rest.find('\n');
+        if (end == std::string_view::npos)
+            return false;
+        int cells = 0;
+        bool inCell = false;
+        for (const char c : rest.substr(0, end)) {
+            if (c == '"')
+                return false;
+            const bool blank = c == ' ' || c == '\t';
+            cells += !blank && !inCell;
+            inCell = !blank;
+        }
+        if (cells != 4)
+            return false;
+        rest.remove_prefix(end + 1);
+    }
+    return rest == kEnd;
+}
+
 // A cell as a number; false when it is none (also NaN and infinities).
 bool number(const char* text, double& value)
 {
@@ -129,7 +196,7 @@ bool isCalibrationFileName(std::string_view path)
 }
 
 LoadResult loadCalibrationFromMemory(std::span<const std::uint8_t> bytes, VcgtTable& table, LoadDetails* details)
-{
+try {
     if (bytes.empty())
         return refused("the file is empty");
     if (bytes.size() > kMaxCalibrationBytes)
@@ -151,27 +218,33 @@ LoadResult loadCalibrationFromMemory(std::span<const std::uint8_t> bytes, VcgtTa
         if (column[f] < 0)
             return refused(std::string("it has no ") + kFields[f] + " field");
     }
+    // The rows are those the reader holds, never more than the text can
+    // hold (a row is at least four numbers and their blanks): a declared
+    // count sizes nothing. The reader itself takes the count as an integer
+    // prefix, so NUMBER_OF_SETS "1e7" gives it one row where a number would
+    // be ten million.
     const double declared = cmsIT8GetPropertyDbl(it8.handle, "NUMBER_OF_SETS");
     if (!(declared >= 2))
         return refused("it has fewer than 2 rows");
-    const int rows = static_cast<int>(std::min(declared, 1e7));
-
-    std::vector<double> at(static_cast<std::size_t>(rows));
+    const double mostRows = static_cast<double>(bytes.size() / 8);
+    std::vector<double> at;
     std::array<std::vector<double>, kChannelCount> curves;
-    for (auto& c : curves)
-        c.resize(static_cast<std::size_t>(rows));
-    for (int r = 0; r < rows; ++r) {
+    for (int r = 0; r < declared; ++r) {
+        if (r >= mostRows || !cmsIT8GetDataRowCol(it8.handle, r, column[0]))
+            return refused("it has fewer rows than it declares (" + std::to_string(r) + " of " +
+                           declaredText(declared) + ")");
         for (int f = 0; f < 4; ++f) {
             double v = 0;
             if (!number(cmsIT8GetDataRowCol(it8.handle, r, column[f]), v))
                 return refused("row " + std::to_string(r + 1) + " has no number for " + kFields[f]);
             if (v < 0.0 || v > 1.0)
                 return refused("row " + std::to_string(r + 1) + ": " + kFields[f] + " is outside 0 to 1");
-            (f == 0 ? at : curves[f - 1])[static_cast<std::size_t>(r)] = v;
+            (f == 0 ? at : curves[f - 1]).push_back(v);
         }
         if (r > 0 && !(at[r] > at[r - 1]))
             return refused("RGB_I does not rise at row " + std::to_string(r + 1));
     }
+    const int rows = static_cast<int>(at.size());
     constexpr double kEnds = 1e-6;
     // Half a unit in the 7th significant digit of the smallest step, 1/255.
     constexpr double kSameInput = 5e-7;
@@ -211,10 +284,12 @@ LoadResult loadCalibrationFromMemory(std::span<const std::uint8_t> bytes, VcgtTa
     }
     table = VcgtTable::fromValues(values);
     return {LoadOutcome::Loaded, {}};
+} catch (const std::bad_alloc&) {
+    return refused(systemErrorText(ENOMEM));
 }
 
 LoadResult loadCalibrationFile(const std::filesystem::path& path, VcgtTable& table, LoadDetails* details)
-{
+try {
     std::string reason;
     const std::unique_ptr<ReadOnlyFile> file = ReadOnlyFile::open(path, reason);
     if (!file)
@@ -225,50 +300,65 @@ LoadResult loadCalibrationFile(const std::filesystem::path& path, VcgtTable& tab
     if (!bytes.empty() && !file->readAt(bytes.data(), bytes.size(), 0))
         return refused("the file could not be read to its end");
     return loadCalibrationFromMemory(bytes, table, details);
+} catch (const std::bad_alloc&) {
+    return refused(systemErrorText(ENOMEM));
 }
 
-std::string calibrationText(const VcgtTable& table, std::string_view description)
-{
+std::string calibrationText(const VcgtTable& table, std::string_view description, std::string* failure)
+try {
     It8 it8;
-    it8.handle = cmsIT8Alloc(it8.context.get());
-    if (!it8.handle)
+    it8.handle = it8.context.get() ? cmsIT8Alloc(it8.context.get()) : nullptr;
+    auto failed = [&]() -> std::string {
+        if (failure)
+            *failure = it8.firstError().empty() ? systemErrorText(ENOMEM) : it8.firstError();
         return {};
+    };
+    if (!it8.handle)
+        return failed();
     cmsHANDLE h = it8.handle;
-    cmsIT8SetSheetType(h, "CAL");
-    const std::string descriptor(description);
-    cmsIT8SetPropertyStr(h, "DESCRIPTOR", descriptor.c_str());
-    cmsIT8SetPropertyStr(h, "ORIGINATOR", "Rampolo");
+    const std::string descriptor = cgatsString(description);
     char created[64];
     const std::time_t now = std::time(nullptr);
     std::strftime(created, sizeof created, "%a %b %d %H:%M:%S %Y", std::localtime(&now));
-    cmsIT8SetPropertyStr(h, "CREATED", created);
-    cmsIT8SetPropertyStr(h, "DEVICE_CLASS", "DISPLAY");
-    cmsIT8SetPropertyStr(h, "COLOR_REP", "RGB");
-    cmsIT8SetPropertyDbl(h, "NUMBER_OF_FIELDS", 4);
-    cmsIT8SetPropertyDbl(h, "NUMBER_OF_SETS", VcgtTable::kEntries);
+    // Every step allocates; the first that fails fails the text.
+    bool made = cmsIT8SetSheetType(h, "CAL") && cmsIT8SetPropertyStr(h, "DESCRIPTOR", descriptor.c_str()) &&
+                cmsIT8SetPropertyStr(h, "ORIGINATOR", "Rampolo") && cmsIT8SetPropertyStr(h, "CREATED", created) &&
+                cmsIT8SetPropertyStr(h, "DEVICE_CLASS", "DISPLAY") && cmsIT8SetPropertyStr(h, "COLOR_REP", "RGB") &&
+                cmsIT8SetPropertyDbl(h, "NUMBER_OF_FIELDS", 4) &&
+                cmsIT8SetPropertyDbl(h, "NUMBER_OF_SETS", VcgtTable::kEntries);
     for (int f = 0; f < 4; ++f)
-        cmsIT8SetDataFormat(h, f, kFields[f]);
+        made = made && cmsIT8SetDataFormat(h, f, kFields[f]);
     // Seven significant digits keep every 16-bit value exact.
     cmsIT8DefineDblFormat(h, "%.7g");
     for (int i = 0; i < VcgtTable::kEntries; ++i) {
-        cmsIT8SetDataRowColDbl(h, i, 0, i / 255.0);
+        made = made && cmsIT8SetDataRowColDbl(h, i, 0, i / 255.0);
         for (const Channel c : kChannels)
-            cmsIT8SetDataRowColDbl(h, i, 1 + c, table.value(c, i) / 65535.0);
+            made = made && cmsIT8SetDataRowColDbl(h, i, 1 + c, table.value(c, i) / 65535.0);
     }
     cmsUInt32Number size = 0;
-    if (!cmsIT8SaveToMem(h, nullptr, &size) || size == 0)
-        return {};
+    if (!made || !cmsIT8SaveToMem(h, nullptr, &size) || size == 0)
+        return failed();
     std::string text(size, '\0');
     if (!cmsIT8SaveToMem(h, text.data(), &size))
-        return {};
+        return failed();
     text.resize(std::strlen(text.c_str()));
+    if (!holdsEveryCell(text))
+        return failed();
     return text;
+} catch (const std::bad_alloc&) {
+    if (failure)
+        *failure = systemErrorText(ENOMEM);
+    return {};
 }
 
 WriteResult writeCalibrationFile(const std::filesystem::path& path, const VcgtTable& table,
                                  std::string_view description, const FileOps& ops)
 {
-    return writeFileDurably(path, calibrationText(table, description), ops);
+    std::string failure;
+    const std::string text = calibrationText(table, description, &failure);
+    if (text.empty())
+        return {WriteError::CouldNotWrite, "the calibration text could not be made: " + failure};
+    return writeFileDurably(path, text, ops);
 }
 
 } // namespace rampolo

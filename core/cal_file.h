@@ -30,8 +30,11 @@ LoadResult loadCalibrationFromMemory(std::span<const std::uint8_t> bytes, VcgtTa
 LoadResult loadCalibrationFile(const std::filesystem::path& path, VcgtTable& table, LoadDetails* details = nullptr);
 
 // The .cal text of a table: 256 rows, RGB_I = i/255, values v/65535 with 7
-// significant digits, and the keywords Argyll writes.
-std::string calibrationText(const VcgtTable& table, std::string_view description);
+// significant digits, and the keywords Argyll writes; `description` is the
+// DESCRIPTOR, with what a CGATS string cannot hold replaced. Empty, with
+// `failure` set, when the text could not be made (memory): a caller writes
+// nothing then.
+std::string calibrationText(const VcgtTable& table, std::string_view description, std::string* failure = nullptr);
 WriteResult writeCalibrationFile(const std::filesystem::path& path, const VcgtTable& table,
                                  std::string_view description, const FileOps& ops = systemFileOps());
 

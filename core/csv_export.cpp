@@ -2,10 +2,13 @@
 #include "csv_export.h"
 
 #include <bit>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <vector>
 
+#include "file_access.h"
 #include "table_text.h"
 
 namespace rampolo {
@@ -50,7 +53,7 @@ std::string exportText(const VcgtTable& table)
 }
 
 std::string exportBytes(const VcgtTable& table, ExportEncoding encoding)
-{
+try {
     std::string text = exportText(table);
     if (encoding == ExportEncoding::Utf8)
         return text; // ASCII is already UTF-8
@@ -66,12 +69,17 @@ std::string exportBytes(const VcgtTable& table, ExportEncoding encoding)
             bytes[2 * i] = text[i];
     }
     return bytes;
+} catch (const std::bad_alloc&) {
+    return {};
 }
 
 WriteResult writeExport(const std::filesystem::path& path, const VcgtTable& table, ExportEncoding encoding,
                         const FileOps& ops)
 {
-    return writeFileDurably(path, exportBytes(table, encoding), ops);
+    const std::string bytes = exportBytes(table, encoding);
+    if (bytes.empty())
+        return {WriteError::CouldNotWrite, "the file's text could not be made: " + systemErrorText(ENOMEM)};
+    return writeFileDurably(path, bytes, ops);
 }
 
 std::string suggestedExportName(std::string_view title) { return "VCGT_values_" + std::string(title); }

@@ -21,7 +21,8 @@ std::string exportText(const VcgtTable& table);
 // spreadsheets read without being told the encoding.
 enum class ExportEncoding { Utf16le, Utf8 };
 
-// The file's bytes: exportText in the encoding, no byte-order mark.
+// The file's bytes: exportText in the encoding, no byte-order mark. Empty
+// when memory ran out: a caller writes nothing then.
 std::string exportBytes(const VcgtTable& table, ExportEncoding encoding = ExportEncoding::Utf16le);
 
 // Writes the export file durably (durable_file.h): whole or not at all.

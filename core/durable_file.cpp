@@ -1,6 +1,7 @@
 #include "durable_file.h"
 
 #include <cerrno>
+#include <new>
 #include <random>
 
 namespace rampolo {
@@ -104,13 +105,25 @@ WriteResult replaceWithStaged(const StagedFile& staged, const FileOps& ops)
 WriteResult writeFileDurably(const std::filesystem::path& path, std::string_view bytes, const FileOps& ops)
 {
     StagedFile staged;
-    WriteResult result = stageFile(path, bytes, ops, true, staged);
-    if (!result)
+    bool replaced = false;
+    try {
+        WriteResult result = stageFile(path, bytes, ops, true, staged);
+        if (!result)
+            return result;
+        result = replaceWithStaged(staged, ops);
+        replaced = static_cast<bool>(result);
+        if (replaced)
+            syncFolder(staged.folder);
         return result;
-    result = replaceWithStaged(staged, ops);
-    if (result)
-        syncFolder(staged.folder);
-    return result;
+    } catch (const std::bad_alloc&) {
+        // Memory ran out between the steps: a file already renamed into
+        // place stays; a temporary one goes.
+        if (replaced)
+            return {};
+        if (!staged.temporary.empty())
+            removeFile(staged.temporary);
+        return {WriteError::CouldNotCreate, systemErrorText(ENOMEM)};
+    }
 }
 
 } // namespace rampolo

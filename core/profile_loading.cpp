@@ -1,15 +1,21 @@
 #include "profile_loading.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "cal_file.h"
+#include "file_access.h"
 #include "icc_profile.h"
 
 namespace rampolo {
 
 namespace {
+
+// Memory runs out as a failure to open, never as an exception out of loading.
+LoadResult outOfMemory() { return {LoadOutcome::OpenFailed, systemErrorText(ENOMEM)}; }
 
 // `untagged`, when given, receives the description of a profile that has no tag.
 LoadResult readTag(std::unique_ptr<IccProfile> profile, std::string reason, VcgtTable& table, LoadDetails* details,
@@ -47,17 +53,21 @@ LoadResult readTag(std::unique_ptr<IccProfile> profile, std::string reason, Vcgt
 } // namespace
 
 LoadResult load(const std::filesystem::path& path, VcgtTable& table, LoadDetails* details)
-{
+try {
     std::string reason;
     auto profile = IccProfile::openFile(path, reason);
     return readTag(std::move(profile), std::move(reason), table, details);
+} catch (const std::bad_alloc&) {
+    return outOfMemory();
 }
 
 LoadResult loadFromMemory(std::span<const std::uint8_t> bytes, VcgtTable& table, LoadDetails* details)
-{
+try {
     std::string reason;
     auto profile = IccProfile::openMemory(bytes, reason);
     return readTag(std::move(profile), std::move(reason), table, details);
+} catch (const std::bad_alloc&) {
+    return outOfMemory();
 }
 
 namespace {
@@ -89,7 +99,7 @@ VcgtTable linearTable()
 }
 
 LoadResult loadExpectedCalibration(const std::filesystem::path& path, ExpectedCalibration& expected)
-{
+try {
     if (isCalibrationFileName(path.string())) {
         LoadDetails details;
         VcgtTable table;
@@ -101,13 +111,17 @@ LoadResult loadExpectedCalibration(const std::filesystem::path& path, ExpectedCa
     std::string reason;
     auto profile = IccProfile::openFile(path, reason);
     return expectedFrom(std::move(profile), std::move(reason), expected);
+} catch (const std::bad_alloc&) {
+    return outOfMemory();
 }
 
 LoadResult loadExpectedCalibration(std::span<const std::uint8_t> bytes, ExpectedCalibration& expected)
-{
+try {
     std::string reason;
     auto profile = IccProfile::openMemory(bytes, reason);
     return expectedFrom(std::move(profile), std::move(reason), expected);
+} catch (const std::bad_alloc&) {
+    return outOfMemory();
 }
 
 LoadResult loadAny(const std::filesystem::path& path, VcgtTable& table, LoadDetails* details)

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -118,6 +119,15 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCal{"Infinity", cal("0 0 0 0\n1 1 inf 1\n", 2), "row 2 has no number for RGB_G"},
         BrokenCal{"FewerRowsThanDeclared", cal(kTwoRows, 5),
                   "not a CGATS file: Line 18, Count mismatch. NUMBER_OF_SETS was 5, found 2"},
+        // The reader takes "1e7" as 1; the number is ten million. Nothing may
+        // be sized by it (it reserved 316 MB and aborted under a limit).
+        BrokenCal{"QuotedNumberOfSetsAboveItsRows",
+                  [] {
+                      std::string text = cal("0 0 0 0\n", 1);
+                      text.replace(text.find("NUMBER_OF_SETS 1"), 16, "NUMBER_OF_SETS \"1e7\"");
+                      return text;
+                  }(),
+                  "it has fewer rows than it declares (1 of 10000000)"},
         BrokenCal{"HugeNumberOfSets", cal(kTwoRows, 2000000000),
                   "not a CGATS file: Line 15, AllocateDataSet: too much data"},
         BrokenCal{"NoBeginData",
@@ -153,6 +163,47 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCal{"IncludesAFileTheOtherWay", cal(kTwoRows, 2) + "$include \"other.cal\"\n",
                   "it asks to include another file, which a calibration never does"}),
     [](const auto& tc) { return std::string(tc.param.name); });
+
+// A DESCRIPTOR is written so that every reader takes the file: Argyll's
+// ends a string at any double quote, and its tools then refuse the file.
+TEST(CalibrationFile, DescriptorsEveryReaderTakes)
+{
+    struct Name {
+        const char* given;
+        const char* written;
+    };
+    const Name names[] = {
+        {"a\"b", "a'b"},
+        {"two\nlines", "two lines"},
+        {"tab\there", "tab here"},
+        {"back\\slash", "back\\slash"},
+        {"hash # mark", "hash # mark"},
+        {"caf\xe9 \xff", "caf? ?"},
+        {"Caf\xc3\xa9", "Caf\xc3\xa9"},
+    };
+    const VcgtTable table =
+        tableOf(standardVcgt([](int c, int i) { return static_cast<std::uint32_t>(i * 200 + c * 11); }));
+    TempDir dir;
+    const bool haveArgyll = std::system("command -v iccvcgt >/dev/null 2>&1") == 0;
+    for (const Name& name : names) {
+        SCOPED_TRACE(name.given);
+        const std::string text = calibrationText(table, name.given);
+        VcgtTable back;
+        LoadDetails details;
+        ASSERT_EQ(loadCalibrationFromMemory(bytesOf(text), back, &details), LoadOutcome::Loaded);
+        EXPECT_EQ(details.description, name.written);
+        EXPECT_TRUE(back == table);
+        if (!haveArgyll)
+            continue;
+        writeFile(dir / "named.cal", Bytes(text.begin(), text.end()));
+        const std::string command = "iccvcgt -i /usr/share/color/argyll/ref/sRGB.icm '" + (dir / "named.cal").string() +
+                                    "' '" + (dir / "named.icc").string() + "' >/dev/null 2>&1";
+        ASSERT_EQ(std::system(command.c_str()), 0) << "iccvcgt refused the file";
+        VcgtTable fromArgyll;
+        ASSERT_EQ(load(dir / "named.icc", fromArgyll), LoadOutcome::Loaded);
+        EXPECT_TRUE(fromArgyll == table);
+    }
+}
 
 TEST(CalibrationFile, FromAFileAndItsLimits)
 {
