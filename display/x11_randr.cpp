@@ -5,12 +5,15 @@
 #include "colord.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <optional>
+#include <poll.h>
 #include <xcb/randr.h>
 #include <xcb/xcb.h>
+#include <xcb/xcbext.h>
 
 namespace rampolo::display {
 
@@ -24,6 +27,10 @@ template <typename T>
 using Reply = std::unique_ptr<T, FreeDeleter<T>>;
 
 constexpr const char* kServerGone = "the X server went away";
+constexpr const char* kNoAnswer = "the X server does not answer";
+// How long a request may wait for its answer. xcb itself waits for ever, and
+// a stopped server (kill -STOP, a hung driver) would hold the program with it.
+constexpr std::chrono::milliseconds kAnswerTime{5000};
 
 // The largest profile read from an X property: 32 MiB in 4-byte units.
 constexpr std::uint32_t kMaxPropertyUnits = 8u * 1024 * 1024;
@@ -37,12 +44,77 @@ std::string errorText(const xcb_generic_error_t* error, const char* request)
     return std::string(request) + " failed (" + name + ")";
 }
 
+// Answers from the server, each awaited at most kAnswerTime. Once the
+// server has gone or stayed silent, every later request fails at once with
+// that reason.
+class Answers {
+public:
+    explicit Answers(xcb_connection_t* connection) : connection_(connection) {}
+
+    // The reply to request `sequence`; null with the reason: the server's
+    // error for `request`, or the server gone or silent.
+    template <typename T>
+    Reply<T> await(unsigned sequence, const char* request, std::string& reason)
+    {
+        xcb_generic_error_t* error = nullptr;
+        void* reply = nullptr;
+        if (!wait(sequence, reply, error)) {
+            reason = lost_;
+            return nullptr;
+        }
+        if (error) {
+            reason = errorText(error, request);
+            std::free(error);
+        }
+        return Reply<T>(static_cast<T*>(reply));
+    }
+
+    // Whether every request sent so far has been answered (so xcb has what
+    // any of them returned and will not block on it); false with the reason.
+    bool settle(std::string& reason)
+    {
+        Reply<xcb_get_input_focus_reply_t> sync =
+            await<xcb_get_input_focus_reply_t>(xcb_get_input_focus(connection_).sequence, "GetInputFocus", reason);
+        return static_cast<bool>(sync);
+    }
+
+    bool lost() const { return !lost_.empty(); }
+
+private:
+    bool wait(unsigned sequence, void*& reply, xcb_generic_error_t*& error)
+    {
+        if (!lost_.empty())
+            return false;
+        xcb_flush(connection_);
+        const auto deadline = std::chrono::steady_clock::now() + kAnswerTime;
+        for (;;) {
+            if (xcb_poll_for_reply(connection_, sequence, &reply, &error) && (reply || error))
+                return true;
+            if (xcb_connection_has_error(connection_)) {
+                lost_ = kServerGone;
+                return false;
+            }
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0) {
+                lost_ = kNoAnswer;
+                return false;
+            }
+            pollfd readable{xcb_get_file_descriptor(connection_), POLLIN, 0};
+            poll(&readable, 1, static_cast<int>(left.count()));
+        }
+    }
+
+    xcb_connection_t* connection_;
+    std::string lost_;
+};
+
 class X11VideoCard : public VideoCard {
 public:
     X11VideoCard(xcb_connection_t* connection, xcb_window_t root, std::string display, int major, int minor,
                  xcb_randr_get_screen_resources_current_cookie_t resources)
-        : connection_(connection), root_(root), display_(std::move(display)), major_(major), minor_(minor),
-          sentResources_(resources)
+        : connection_(connection), answers_(connection), root_(root), display_(std::move(display)), major_(major),
+          minor_(minor), sentResources_(resources)
     {}
     ~X11VideoCard() override { xcb_disconnect(connection_); }
 
@@ -61,14 +133,11 @@ public:
         const xcb_randr_get_screen_resources_current_cookie_t resourcesCookie =
             sentResources_ ? *sentResources_ : xcb_randr_get_screen_resources_current(connection_, root_);
         sentResources_.reset();
-        xcb_generic_error_t* error = nullptr;
-        Reply<xcb_randr_get_screen_resources_current_reply_t> resources(
-            xcb_randr_get_screen_resources_current_reply(connection_, resourcesCookie, &error));
-        if (!resources) {
-            reason = error ? errorText(error, "RRGetScreenResourcesCurrent") : kServerGone;
-            std::free(error);
+        Reply<xcb_randr_get_screen_resources_current_reply_t> resources =
+            answers_.await<xcb_randr_get_screen_resources_current_reply_t>(resourcesCookie.sequence,
+                                                                           "RRGetScreenResourcesCurrent", reason);
+        if (!resources)
             return false;
-        }
         const xcb_randr_output_t* ids = xcb_randr_get_screen_resources_current_outputs(resources.get());
         const int count = xcb_randr_get_screen_resources_current_outputs_length(resources.get());
         std::map<xcb_randr_crtc_t, std::vector<std::size_t>> byCrtc;
@@ -81,15 +150,12 @@ public:
         for (int k = 0; k < count; ++k)
             infoCookies.push_back(xcb_randr_get_output_info(connection_, ids[k], resources->config_timestamp));
         for (int k = 0; k < count; ++k) {
-            Reply<xcb_randr_get_output_info_reply_t> info(
-                xcb_randr_get_output_info_reply(connection_, infoCookies[static_cast<std::size_t>(k)], nullptr));
-            if (!info) {
-                if (xcb_connection_has_error(connection_)) {
-                    reason = kServerGone;
-                    return false;
-                }
-                continue;
-            }
+            Reply<xcb_randr_get_output_info_reply_t> info = answers_.await<xcb_randr_get_output_info_reply_t>(
+                infoCookies[static_cast<std::size_t>(k)].sequence, "RRGetOutputInfo", reason);
+            if (answers_.lost())
+                return false;
+            if (!info)
+                continue; // an output removed since the listing
             if (info->connection != XCB_RANDR_CONNECTION_CONNECTED)
                 continue;
             const auto* name = reinterpret_cast<const char*>(xcb_randr_get_output_info_name(info.get()));
@@ -110,12 +176,11 @@ public:
             result.push_back(std::move(output));
         }
         for (const auto& [crtc, cookie] : rampCookies) {
-            xcb_generic_error_t* gammaError = nullptr;
-            Reply<xcb_randr_get_crtc_gamma_reply_t> gamma(
-                xcb_randr_get_crtc_gamma_reply(connection_, cookie, &gammaError));
-            std::free(gammaError);
-            if (!gamma && xcb_connection_has_error(connection_)) {
-                reason = kServerGone;
+            std::string ignored;
+            Reply<xcb_randr_get_crtc_gamma_reply_t> gamma =
+                answers_.await<xcb_randr_get_crtc_gamma_reply_t>(cookie.sequence, "RRGetCrtcGamma", ignored);
+            if (answers_.lost()) {
+                reason = ignored;
                 return false;
             }
             const int size = gamma ? gamma->size : 0;
@@ -144,14 +209,10 @@ public:
             gamma = std::move(kept->second);
             receivedRamps_.erase(kept);
         } else {
-            xcb_generic_error_t* error = nullptr;
-            gamma.reset(xcb_randr_get_crtc_gamma_reply(connection_,
-                                                       xcb_randr_get_crtc_gamma(connection_, crtcOf(output)), &error));
-            if (!gamma) {
-                reason = error ? errorText(error, "RRGetCrtcGamma") : kServerGone;
-                std::free(error);
+            gamma = answers_.await<xcb_randr_get_crtc_gamma_reply_t>(
+                xcb_randr_get_crtc_gamma(connection_, crtcOf(output)).sequence, "RRGetCrtcGamma", reason);
+            if (!gamma)
                 return false;
-            }
         }
         const int n = gamma->size;
         if (n < 2 || xcb_randr_get_crtc_gamma_red_length(gamma.get()) != n ||
@@ -180,6 +241,8 @@ public:
             connection_, crtcOf(output), static_cast<std::uint16_t>(ramp.size()), ramp.channels[Red].data(),
             ramp.channels[Green].data(), ramp.channels[Blue].data());
         receivedRamps_.erase(crtcOf(output)); // the read-back must ask the server
+        if (!answers_.settle(reason))
+            return false;
         if (xcb_generic_error_t* error = xcb_request_check(connection_, cookie)) {
             reason = errorText(error, "RRSetCrtcGamma");
             std::free(error);
@@ -193,11 +256,13 @@ public:
         // The output's own property first, then colord, then the screen's atom.
         const xcb_atom_t atom = internAtom("_ICC_PROFILE");
         if (atom != XCB_NONE && outputIds_.count(output.name)) {
-            Reply<xcb_randr_get_output_property_reply_t> property(xcb_randr_get_output_property_reply(
-                connection_,
-                xcb_randr_get_output_property(connection_, outputIds_[output.name], atom, XCB_ATOM_ANY, 0,
-                                              kMaxPropertyUnits, 0, 0),
-                nullptr));
+            std::string ignored;
+            Reply<xcb_randr_get_output_property_reply_t> property =
+                answers_.await<xcb_randr_get_output_property_reply_t>(
+                    xcb_randr_get_output_property(connection_, outputIds_[output.name], atom, XCB_ATOM_ANY, 0,
+                                                  kMaxPropertyUnits, 0, 0)
+                        .sequence,
+                    "RRGetOutputProperty", ignored);
             if (property && property->format == 8 && property->num_items > 0) {
                 const auto* data = xcb_randr_get_output_property_data(property.get());
                 AssignedProfile profile;
@@ -217,9 +282,10 @@ public:
         const xcb_atom_t rootAtom = internAtom(rootName.c_str());
         if (rootAtom == XCB_NONE)
             return std::nullopt;
-        Reply<xcb_get_property_reply_t> property(xcb_get_property_reply(
-            connection_, xcb_get_property(connection_, 0, root_, rootAtom, XCB_ATOM_ANY, 0, kMaxPropertyUnits),
-            nullptr));
+        std::string ignored;
+        Reply<xcb_get_property_reply_t> property = answers_.await<xcb_get_property_reply_t>(
+            xcb_get_property(connection_, 0, root_, rootAtom, XCB_ATOM_ANY, 0, kMaxPropertyUnits).sequence,
+            "GetProperty", ignored);
         if (!property || property->format != 8 || xcb_get_property_value_length(property.get()) <= 0)
             return std::nullopt;
         const auto* data = static_cast<const std::uint8_t*>(xcb_get_property_value(property.get()));
@@ -235,13 +301,15 @@ private:
 
     xcb_atom_t internAtom(const char* name)
     {
-        Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
-            connection_, xcb_intern_atom(connection_, 1, static_cast<std::uint16_t>(std::strlen(name)), name),
-            nullptr));
+        std::string ignored;
+        Reply<xcb_intern_atom_reply_t> reply = answers_.await<xcb_intern_atom_reply_t>(
+            xcb_intern_atom(connection_, 1, static_cast<std::uint16_t>(std::strlen(name)), name).sequence, "InternAtom",
+            ignored);
         return reply ? reply->atom : XCB_NONE;
     }
 
     xcb_connection_t* connection_;
+    Answers answers_;
     xcb_window_t root_;
     std::string display_;
     int major_, minor_;
@@ -283,12 +351,17 @@ std::unique_ptr<VideoCard> openX11VideoCard(std::string& reason)
     // the first listing's screen resources in the next. A server older than
     // RandR 1.2 answers the second with an error, unread: the connection
     // closes with it.
+    // RandR's query goes first, so once Xwayland's is answered xcb holds
+    // RandR's answer too and looks it up without waiting.
     static const char xwaylandName[] = "XWAYLAND";
+    Answers answers(connection);
+    std::string why;
     xcb_prefetch_extension_data(connection, &xcb_randr_id);
-    const xcb_query_extension_cookie_t xwaylandCookie =
-        xcb_query_extension(connection, sizeof xwaylandName - 1, xwaylandName);
+    Reply<xcb_query_extension_reply_t> xwayland = answers.await<xcb_query_extension_reply_t>(
+        xcb_query_extension(connection, sizeof xwaylandName - 1, xwaylandName).sequence, "QueryExtension", why);
+    if (answers.lost())
+        return fail(why);
     const xcb_query_extension_reply_t* randr = xcb_get_extension_data(connection, &xcb_randr_id);
-    Reply<xcb_query_extension_reply_t> xwayland(xcb_query_extension_reply(connection, xwaylandCookie, nullptr));
     if (!randr || !randr->present)
         return fail("the X server has no RandR extension");
     if (xwayland && xwayland->present)
@@ -301,9 +374,10 @@ std::unique_ptr<VideoCard> openX11VideoCard(std::string& reason)
     const xcb_randr_query_version_cookie_t versionCookie = xcb_randr_query_version(connection, 1, 6);
     const xcb_randr_get_screen_resources_current_cookie_t resources =
         xcb_randr_get_screen_resources_current(connection, it.data->root);
-    Reply<xcb_randr_query_version_reply_t> version(xcb_randr_query_version_reply(connection, versionCookie, nullptr));
+    Reply<xcb_randr_query_version_reply_t> version =
+        answers.await<xcb_randr_query_version_reply_t>(versionCookie.sequence, "RRQueryVersion", why);
     if (!version)
-        return fail("the X server did not answer RandR's version query");
+        return fail(answers.lost() ? why : "the X server did not answer RandR's version query");
     if (version->major_version < 1 || (version->major_version == 1 && version->minor_version < 2))
         return fail("RandR " + std::to_string(version->major_version) + "." + std::to_string(version->minor_version) +
                     " is older than 1.2, which has per-output ramps");
