@@ -6,6 +6,7 @@
 #include <systemd/sd-bus.h>
 
 #include "colord.h"
+#include "monitor_identity.h"
 #include "sd_bus_handles.h"
 
 namespace rampolo::display {
@@ -68,6 +69,8 @@ public:
             Output output;
             output.name = name;
             output.id = static_cast<std::uint32_t>(crtc);
+            output.monitorId = outputMonitorId(output.name);
+            output.monitorProblem = "GNOME's DisplayConfig does not give the monitor's EDID";
             VideoRamp ramp;
             std::string ignored;
             output.rampSize = readGamma(crtcOf(output), ramp, ignored) ? ramp.size() : 0;

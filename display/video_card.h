@@ -22,6 +22,13 @@ struct Output {
     std::vector<std::string> sharing;
     // Connected but switched off: nothing drives it, it has no ramp.
     bool switchedOff = false;
+    // The monitor plugged into the output (monitor_identity.h): its model's
+    // name from its EDID (empty when it names none), an id that follows it
+    // from port to port ("edid:DEL40F4-4C4E3031", or "output:NAME" when it
+    // has no usable EDID) and then why not ("the monitor gives no EDID").
+    std::string monitorName = {};
+    std::string monitorId = {};
+    std::string monitorProblem = {};
 };
 
 // The profile a desktop assigns to an output, and where it was found.

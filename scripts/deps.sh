@@ -7,7 +7,7 @@ packages=(
   liblcms2-dev libxcb-randr0-dev libsystemd-dev
   qt6-base-dev libgl-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
-  argyll colord-data
+  argyll colord-data edid-decode
   clang-14 libclang-rt-14-dev
   desktop-file-utils appstream dpkg-dev xdg-utils
   locales
