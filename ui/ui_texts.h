@@ -37,6 +37,14 @@ inline constexpr const char* kPngFilter = "PNG Image (*.png)";
 // Windows of our own.
 inline constexpr const char* kHelpWindowTitle = "Rampolo Help";
 inline constexpr const char* kCurvesWindowTitle = "Rampolo - Curves";
+// %1 kCurvesWindowTitle, %2 the title of the calibration plotted.
+inline constexpr const char* kCurvesWindowTitleOf = "%1 - %2";
+// The name Save Image proposes: %1 the title of the calibration plotted.
+inline constexpr const char* kCurvesImageName = "VCGT_curves_%1";
+// What hovering over the plot shows: the index, then a line per channel
+// (%1 its name, %2 its value, %3 its gamma).
+inline constexpr const char* kHoverIndex = "Index %1";
+inline constexpr const char* kHoverChannel = "\n%1 %2  gamma %3";
 inline constexpr const char* kCurvesTab = "Curves";
 inline constexpr const char* kGammaTab = "Gamma";
 inline constexpr const char* kSaveImageButton = "Save Image...";
