@@ -25,8 +25,10 @@
 #include "csv_export.h"
 #include "curves_window.h"
 #include "export_folder.h"
+#include "help_file.h"
 #include "cal_file.h"
 #include "messages.h"
+#include "path_tooltip.h"
 #include "platform.h"
 #include "table_model.h"
 #include "ui_texts.h"
@@ -61,53 +63,6 @@ void showText(QLabel* label, const QString& text)
 }
 
 } // namespace
-
-QString helpPathFor(const QString& programPath, const QString& extension)
-{
-    const qsizetype nameStart =
-        std::max(programPath.lastIndexOf(QLatin1Char('/')), programPath.lastIndexOf(QLatin1Char('\\'))) + 1;
-    const qsizetype dot = programPath.lastIndexOf(QLatin1Char('.'));
-    // A leading full stop marks a hidden file, not an extension.
-    if (dot > nameStart)
-        return programPath.left(dot) + extension;
-    return programPath + extension;
-}
-
-QString helpWarningText(const QString& helpPath)
-{
-    return QLatin1String(texts::kHelpMissingBefore) + helpPath + QLatin1String(texts::kHelpMissingAfter);
-}
-
-QString tagDetailsText(const LoadDetails& details)
-{
-    const VcgtForm& form = details.form;
-    QString text =
-        QStringLiteral("Description: %1")
-            .arg(details.description.empty() ? QStringLiteral("(none)") : QString::fromStdString(details.description));
-    if (form.type == VcgtForm::Type::CalFile) {
-        text += QStringLiteral("\nCalibration: Argyll calibration file, %1 rows").arg(form.entries);
-    } else if (form.type == VcgtForm::Type::Table) {
-        text += QStringLiteral("\nCalibration: table, %1 channel%2, %3 entries, %4 byte%5 per entry")
-                    .arg(form.channels)
-                    .arg(form.channels == 1 ? "" : "s")
-                    .arg(form.entries)
-                    .arg(form.adobeQuirk ? 1 : form.entrySize)
-                    .arg(form.adobeQuirk || form.entrySize == 1 ? "" : "s");
-        if (form.adobeQuirk)
-            text += QStringLiteral(" (declared; the data is 16-bit, as Adobe's old gamma tool wrote it)");
-    } else {
-        text += QStringLiteral("\nCalibration: formula");
-        for (const Channel c : kChannels)
-            text += QStringLiteral("\n  %1: gamma %2, min %3, max %4")
-                        .arg(QLatin1String(kChannelNames[c]))
-                        .arg(form.formula[c].gamma, 0, 'f', 4)
-                        .arg(form.formula[c].min, 0, 'f', 4)
-                        .arg(form.formula[c].max, 0, 'f', 4);
-    }
-    text += form.converted ? QStringLiteral("\nConverted to 3 x 256 entries of 16 bits")
-                           : QStringLiteral("\nShown as stored (3 x 256 entries of 16 bits)");
-    return text;
-}
 
 bool isProfileFileName(const QString& path)
 {
@@ -359,8 +314,9 @@ void MainDialog::connectControls()
 
 void MainDialog::checkHelpFile()
 {
-    helpPath_ = helpPathFor(platform_.programPath(), platform_.helpExtension());
-    helpAvailable_ = platform_.fileExists(helpPath_);
+    const HelpFile help = findHelpFile(platform_);
+    helpPath_ = help.path;
+    helpAvailable_ = help.available;
     if (!helpAvailable_) {
         // Shown before the dialog is on screen, so it has no owner.
         platform_.message(nullptr, MessageKind::Warning, helpWarningText(helpPath_),
@@ -437,7 +393,7 @@ bool MainDialog::loadProfile(const QString& path)
         return false;
     }
     details_ = std::move(details);
-    pathLabel_->setToolTip(profilePath_ + QStringLiteral("\n\n") + tagDetailsText(details_));
+    pathLabel_->setToolTip(pathTooltip(profilePath_, details_));
     shownTitle_ = profileTitle_;
     lastProfile_ = ProfileOnShow{profileTitle_, table_};
     showTable();

@@ -25,13 +25,6 @@ class VideoCardWindow;
 class Platform;
 class VcgtTableModel;
 
-// The help file's path: the program's path with its file name's extension
-// replaced by `extension` (appended when the name has none). Folders with full
-// stops in their names are left alone. Both '/' and '\' separate folders.
-QString helpPathFor(const QString& programPath, const QString& extension);
-QString helpWarningText(const QString& helpPath);
-// The path label's tooltip after a load: description, tag form, conversion.
-QString tagDetailsText(const LoadDetails& details);
 // True for a file name ending in .icc, .icm or .cal, in any letter case.
 bool isProfileFileName(const QString& path);
 

@@ -89,6 +89,20 @@ inline constexpr const char* kLinearRamp = "the linear ramp";
 inline constexpr const char* kLoadFailed = "Could not load %1 into %2.";
 // %1 output, %2 what.
 inline constexpr const char* kLoadDone = "%1 now holds %2 (read back: identical).";
+// The path line's tooltip after a load, below the path: the description,
+// then the calibration's form as stored, then whether it was converted.
+inline constexpr const char* kTooltipDescription = "Description: %1";
+inline constexpr const char* kTooltipNoDescription = "(none)";
+// %1 rows.
+inline constexpr const char* kTooltipCalFile = "\nCalibration: Argyll calibration file, %1 rows";
+// %1 channels, %3 entries, %4 bytes per entry; %2 and %5 the plural endings.
+inline constexpr const char* kTooltipTable = "\nCalibration: table, %1 channel%2, %3 entries, %4 byte%5 per entry";
+inline constexpr const char* kTooltipAdobeQuirk = " (declared; the data is 16-bit, as Adobe's old gamma tool wrote it)";
+inline constexpr const char* kTooltipFormula = "\nCalibration: formula";
+// %1 the channel, %2 gamma, %3 min, %4 max.
+inline constexpr const char* kTooltipFormulaChannel = "\n  %1: gamma %2, min %3, max %4";
+inline constexpr const char* kTooltipConverted = "\nConverted to 3 x 256 entries of 16 bits";
+inline constexpr const char* kTooltipAsStored = "\nShown as stored (3 x 256 entries of 16 bits)";
 // The path line while a video card's ramp is on show: %1 output, %2 entries.
 inline constexpr const char* kVideoCardPath = "Video card: %1 (%2 entries)";
 

@@ -18,6 +18,7 @@
 #include "fake_platform.h"
 #include "icc_builder.h"
 #include "colour_label.h"
+#include "help_file.h"
 #include "main_dialog.h"
 #include "table_model.h"
 
