@@ -15,6 +15,7 @@ enum class Control {
     Close,
     TableView,
     PathLabel,
+    PathCaption,
     RedReadout,
     GreenReadout,
     BlueReadout,
@@ -40,6 +41,8 @@ inline constexpr const char* controlName(Control control)
         return "tableView";
     case Control::PathLabel:
         return "pathLabel";
+    case Control::PathCaption:
+        return "pathCaption";
     case Control::RedReadout:
         return "redReadout";
     case Control::GreenReadout:
@@ -60,18 +63,17 @@ inline constexpr Control readoutControl(int channel)
 
 enum class ControlKind { PushButton, ListView, StaticText, GroupBox };
 
+// A static text's words start at its top left unless it says otherwise.
 enum ControlStyle : unsigned {
     StyleNone = 0,
     TabStop = 1u << 0,
-    AlignLeft = 1u << 1,
-    AlignCenter = 1u << 2, // both ways
-    CenterVertically = 1u << 3,
-    SunkenEdge = 1u << 4,
-    Border = 1u << 5,
-    SingleSelection = 1u << 6,
-    NoSortHeader = 1u << 7,
-    StartsGroup = 1u << 8,
-    InGroup = 1u << 9, // a child of the group box before it
+    AlignCenter = 1u << 1, // both ways
+    CenterVertically = 1u << 2,
+    SunkenEdge = 1u << 3,
+    Border = 1u << 4,
+    SingleSelection = 1u << 5,
+    NoSortHeader = 1u << 6, // headings that neither sort nor take clicks
+    InGroup = 1u << 7,      // a child of the group box before it
 };
 
 // How a control follows the dialog when it is made larger than the
@@ -89,7 +91,7 @@ enum Anchor : unsigned {
 struct ControlLayout {
     ControlKind kind;
     Control control;
-    const char* text;
+    const char* text; // a list's is its name for screen readers
     int x, y, width, height;
     unsigned style;
     unsigned anchors;
@@ -114,16 +116,15 @@ inline constexpr std::array<ControlLayout, 13> kMainDialogControls = {{
     {ControlKind::PushButton, Control::VideoCard, "Video Card", 379, 199, 55, 18, TabStop, FollowRight},
     {ControlKind::PushButton, Control::Close, "Close", 379, 326, 55, 18, TabStop, FollowRight | FollowBottom},
     // Reachable with Tab after the buttons, so the keyboard can read it.
-    {ControlKind::ListView, Control::TableView, "List2", 7, 39, 355, 315,
+    {ControlKind::ListView, Control::TableView, "VCGT values", 7, 39, 355, 315,
      TabStop | SingleSelection | NoSortHeader | Border, GrowWide | GrowTall},
-    {ControlKind::StaticText, Control::None, "ICC / ICM Profile", 8, 9, 89, 8, AlignLeft | StartsGroup, Fixed},
+    {ControlKind::StaticText, Control::PathCaption, "ICC / ICM Profile", 8, 9, 89, 8, StyleNone, Fixed},
     {ControlKind::GroupBox, Control::None, "Gamma [128]", 378, 16, 55, 63, StyleNone, FollowRight},
     // The read-outs belong to the group above them and move with it.
     {ControlKind::StaticText, Control::RedReadout, "", 384, 28, 44, 15, AlignCenter | SunkenEdge | InGroup, Fixed},
     {ControlKind::StaticText, Control::GreenReadout, "", 384, 43, 44, 15, AlignCenter | SunkenEdge | InGroup, Fixed},
     {ControlKind::StaticText, Control::BlueReadout, "", 384, 58, 44, 15, AlignCenter | SunkenEdge | InGroup, Fixed},
-    {ControlKind::StaticText, Control::PathLabel, "", 7, 20, 355, 14,
-     AlignLeft | CenterVertically | SunkenEdge | StartsGroup, GrowWide},
+    {ControlKind::StaticText, Control::PathLabel, "", 7, 20, 355, 14, CenterVertically | SunkenEdge, GrowWide},
 }};
 
 // A control's place in the template.

@@ -3,22 +3,20 @@
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QMimeData>
 #include <QFileInfo>
-#include <QFontDatabase>
-#include <QGroupBox>
+#include <QMimeData>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QResizeEvent>
-#include <QScrollBar>
 #include <QShortcut>
 #include <QStyle>
 #include <QStyleOptionHeader>
 #include <QTableView>
 #include <filesystem>
 
+#include "cal_file.h"
 #include "channel_colours.h"
 #include "colour_label.h"
 #include "column_widths.h"
@@ -26,7 +24,6 @@
 #include "curves_window.h"
 #include "export_folder.h"
 #include "help_file.h"
-#include "cal_file.h"
 #include "messages.h"
 #include "path_tooltip.h"
 #include "platform.h"
@@ -71,26 +68,15 @@ bool isProfileFileName(const QString& path)
            path.endsWith(QLatin1String(".cal"), Qt::CaseInsensitive);
 }
 
-QFont MainDialog::dialogFont()
-{
-    const QString classic = QStringLiteral("MS Sans Serif");
-    QFont font =
-        QFontDatabase::hasFamily(classic) ? QFont(classic) : QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-    font.setPointSize(kMainDialog.fontPoints);
-    font.setWeight(QFont::Normal);
-    return font;
-}
-
 MainDialog::MainDialog(Platform& platform, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), platform_(platform)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), platform_(platform),
+      placement_(*this, kMainDialog, kMainDialogControls)
 {
     setObjectName(QStringLiteral("mainDialog"));
-    setWindowTitle(QString::fromLatin1(kMainDialog.caption));
-    setFont(dialogFont());
     setAcceptDrops(true);
     setWindowIcon(QApplication::windowIcon());
     model_ = new VcgtTableModel(table_, this);
-    createControls();
+    setUpControls();
     connectControls();
     checkHelpFile();
     styleControls();
@@ -107,88 +93,18 @@ T* MainDialog::control(Control which) const
     return findChild<T*>(QLatin1String(controlName(which)));
 }
 
-void MainDialog::createControls()
+void MainDialog::setUpControls()
 {
-    // Dialog units from the font's average character width (of the 52
-    // letters, rounded as Windows does) and its height.
-    const QFontMetrics fm(font());
-    const int letters = fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
-    units_ = {(letters / 26 + 1) / 2, fm.height()};
-    // The template's size is the least; the dialog can grow.
-    setMinimumSize(units_.x(kMainDialog.width), units_.y(kMainDialog.height));
-    resize(minimumSize());
-
-    QWidget* previousTabStop = nullptr;
-    QWidget* group = nullptr;
-    QLabel* caption = nullptr;
-    for (const ControlLayout& entry : kMainDialogControls) {
-        QWidget* widget = nullptr;
-        const QString text = QString::fromLatin1(entry.text);
-        switch (entry.kind) {
-        case ControlKind::PushButton: {
-            auto* button = new QPushButton(text, this);
-            button->setAutoDefault(false);
-            button->setDefault(false);
-            widget = button;
-            break;
-        }
-        case ControlKind::ListView:
-            view_ = new QTableView(this);
-            widget = view_;
-            break;
-        case ControlKind::StaticText: {
-            QWidget* parent = (entry.style & InGroup) && group ? group : this;
-            QLabel* label = entry.control == Control::None ? new QLabel(text, parent) : new ColourLabel(parent);
-            label->setText(text);
-            if (entry.control == Control::None)
-                caption = label;
-            Qt::Alignment align = Qt::AlignLeft | Qt::AlignTop;
-            if (entry.style & AlignCenter)
-                align = Qt::AlignCenter;
-            else if (entry.style & CenterVertically)
-                align = Qt::AlignLeft | Qt::AlignVCenter;
-            label->setAlignment(align);
-            if (entry.style & SunkenEdge) {
-                label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-                label->setLineWidth(1);
-            }
-            // The path line alone takes the mouse, for its tooltip.
-            if (entry.control != Control::PathLabel)
-                label->setAttribute(Qt::WA_TransparentForMouseEvents);
-            label->setFocusPolicy(Qt::NoFocus);
-            widget = label;
-            break;
-        }
-        case ControlKind::GroupBox:
-            widget = new QGroupBox(text, this);
-            widget->setFocusPolicy(Qt::NoFocus);
-            widget->lower();
-            group = widget;
-            break;
-        }
-        placed_.emplace_back(widget, &entry);
-        widget->setObjectName(QLatin1String(controlName(entry.control)));
-        if (entry.style & TabStop) {
-            widget->setFocusPolicy(Qt::StrongFocus);
-            if (previousTabStop)
-                setTabOrder(previousTabStop, widget);
-            previousTabStop = widget;
-        } else if (entry.kind == ControlKind::PushButton) {
-            widget->setFocusPolicy(Qt::NoFocus);
-        }
-    }
-
     // What a screen reader says of the controls that show no words of their
     // own: the path line is named by the caption above it, each read-out by
     // what it measures.
-    if (caption) {
-        caption->setBuddy(control<QWidget>(Control::PathLabel));
-        control<QWidget>(Control::PathLabel)->setAccessibleName(caption->text());
-    }
+    auto* caption = control<QLabel>(Control::PathCaption);
+    caption->setBuddy(control<QWidget>(Control::PathLabel));
+    control<QWidget>(Control::PathLabel)->setAccessibleName(caption->text());
     for (const Channel c : kChannels)
         control<QWidget>(readoutControl(c))->setAccessibleName(QString::fromLatin1(texts::kReadoutNames[c]));
-    view_->setAccessibleName(QString::fromLatin1(texts::kTableName));
 
+    view_ = control<QTableView>(Control::TableView);
     selectButton_ = control<QPushButton>(Control::SelectProfile);
     exportButton_ = control<QPushButton>(Control::Export);
     helpButton_ = control<QPushButton>(Control::Help);
@@ -199,54 +115,23 @@ void MainDialog::createControls()
     for (const Channel c : kChannels)
         readouts_[c] = control<ColourLabel>(readoutControl(c));
 
+    // A report list: whole rows, read only, no grid, one line per row.
     view_->setModel(model_);
     view_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    view_->setSelectionMode(QAbstractItemView::SingleSelection);
     view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    view_->setSortingEnabled(false);
     view_->setShowGrid(false);
     view_->setWordWrap(false);
-    view_->setFocusPolicy(Qt::StrongFocus);
     view_->verticalHeader()->hide();
     view_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    view_->verticalHeader()->setDefaultSectionSize(fm.height() + 4);
-    view_->horizontalHeader()->setSectionsClickable(false);
-    view_->horizontalHeader()->setSortIndicatorShown(false);
+    view_->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
     view_->horizontalHeader()->setHighlightSections(false);
     view_->horizontalHeader()->setStretchLastSection(false);
-}
-
-void MainDialog::placeControls()
-{
-    const int dx = width() - units_.x(kMainDialog.width);
-    const int dy = height() - units_.y(kMainDialog.height);
-    for (const auto& [widget, entry] : placed_) {
-        QRect r(units_.x(entry->x), units_.y(entry->y), units_.x(entry->width), units_.y(entry->height));
-        if (widget->parentWidget() != this) {
-            // In the group: the template's place, from the group's corner.
-            const ControlLayout* group = nullptr;
-            for (const auto& [other, otherEntry] : placed_)
-                if (other == widget->parentWidget())
-                    group = otherEntry;
-            if (group)
-                r.translate(-units_.x(group->x), -units_.y(group->y));
-        }
-        if (entry->anchors & FollowRight)
-            r.translate(dx, 0);
-        if (entry->anchors & FollowBottom)
-            r.translate(0, dy);
-        if (entry->anchors & GrowWide)
-            r.setWidth(r.width() + dx);
-        if (entry->anchors & GrowTall)
-            r.setHeight(r.height() + dy);
-        widget->setGeometry(r);
-    }
 }
 
 void MainDialog::resizeEvent(QResizeEvent* event)
 {
     QDialog::resizeEvent(event);
-    placeControls();
+    placement_.place();
 }
 
 namespace {
@@ -292,12 +177,12 @@ void MainDialog::fitColumns()
     int tableWidth = 2 * view_->frameWidth() + view_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view_);
     for (const int w : columnWidths_)
         tableWidth += w;
-    const int extra = std::max(0, tableWidth - units_.x(layoutOf(Control::TableView).width));
-    const QSize least(units_.x(kMainDialog.width) + extra, units_.y(kMainDialog.height));
+    const int extra = std::max(0, tableWidth - placement_.templateRect(layoutOf(Control::TableView)).width());
+    const QSize least = placement_.templateSize() + QSize(extra, 0);
     setMinimumSize(least);
     if (width() < least.width() || height() < least.height())
         resize(size().expandedTo(least));
-    placeControls();
+    placement_.place();
 }
 
 void MainDialog::connectControls()

@@ -3,13 +3,12 @@
 #include <QDialog>
 #include <QString>
 #include <array>
-#include <utility>
-#include <vector>
 
 #include "dialog_template.h"
 #include "durable_file.h"
 #include "profile_loading.h"
 #include "table_columns.h"
+#include "template_placement.h"
 #include "vcgt_table.h"
 #include "video_card_window.h"
 #include "video_ramp.h"
@@ -47,11 +46,7 @@ public:
     const LoadDetails& loadDetails() const { return details_; }
     CurvesWindow* curvesWindow() const { return curves_; }
     VideoCardWindow* videoCardWindow() const { return videoCard_; }
-    const DialogUnits& dialogUnits() const { return units_; }
-
-    // The dialog's font: MS Sans Serif 9 pt where installed, else the
-    // system's UI font at 9 pt.
-    static QFont dialogFont();
+    const DialogUnits& dialogUnits() const { return placement_.units(); }
 
     // Lets tests make the export's file-system calls fail.
     void setFileOps(const FileOps& ops) { fileOps_ = &ops; }
@@ -81,16 +76,16 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    // Building the dialog: the template's widgets, their signals, then the
-    // colours and fonts that depend on the screen.
-    void createControls();
+    // Building the dialog on the template's widgets: their names for screen
+    // readers and the table's behaviour, their signals, then the colours and
+    // fonts that depend on the screen.
+    void setUpControls();
     void connectControls();
     void styleControls();
     void checkHelpFile();
     // Widths that fit the table's texts, and the dialog's least size that
     // shows every column; then the controls placed for the dialog's size.
     void fitColumns();
-    void placeControls();
     template <typename T = QWidget>
     T* control(Control which) const;
     void showTable();
@@ -98,6 +93,7 @@ private:
     bool loadProfile(const QString& path);
 
     Platform& platform_;
+    TemplatePlacement placement_;
     VcgtTable table_;
     LoadDetails details_;
     VcgtTableModel* model_ = nullptr;
@@ -114,8 +110,6 @@ private:
     std::optional<ProfileOnShow> lastProfile_;
     QPushButton* closeButton_ = nullptr;
     CurvesWindow* curves_ = nullptr;
-    DialogUnits units_{};
-    std::vector<std::pair<QWidget*, const ControlLayout*>> placed_;
     std::array<int, kColumnCount> columnWidths_{};
     LayoutMetrics metrics_{};
     QString profilePath_;

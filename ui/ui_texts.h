@@ -109,7 +109,6 @@ inline constexpr const char* kVideoCardPath = "Video card: %1 (%2 entries)";
 // What a screen reader says of controls that show no words of their own.
 inline constexpr const char* kReadoutNames[] = {"Red gamma at index 128", "Green gamma at index 128",
                                                 "Blue gamma at index 128"};
-inline constexpr const char* kTableName = "VCGT values";
 
 // The command line.
 inline constexpr const char* kFileArgumentHelp = "A profile (.icc, .icm) to open at once.";
