@@ -1,8 +1,4 @@
-#include <QDragEnterEvent>
-#include <QLabel>
-#include <QMimeData>
 #include <QPushButton>
-#include <QTableView>
 #include <QtTest>
 
 #include "cal_file.h"
@@ -29,36 +25,13 @@ bool hasColour(const QImage& image, const QColor& colour)
     return false;
 }
 
-QMimeData* urls(const QStringList& paths)
-{
-    auto* mime = new QMimeData;
-    QList<QUrl> list;
-    for (const QString& p : paths)
-        list << QUrl::fromLocalFile(p);
-    mime->setUrls(list);
-    return mime;
-}
-
-// Sends a drag-enter and, when it is accepted, the drop; returns whether accepted.
-bool dragAndDrop(QWidget& target, const QStringList& paths)
-{
-    std::unique_ptr<QMimeData> mime(urls(paths));
-    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(&target, &enter);
-    if (!enter.isAccepted())
-        return false;
-    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(&target, &drop);
-    return drop.isAccepted();
-}
-
 } // namespace
 
 class TestCurves : public QObject {
     Q_OBJECT
 
     TempDir* dir = nullptr;
-    std::filesystem::path linear, eightBit, formula, adobe, noTag;
+    std::filesystem::path linear, formula, noTag;
 
 private slots:
     void initTestCase()
@@ -66,18 +39,8 @@ private slots:
         dir = new TempDir;
         linear = *dir / "Display 1.icc";
         writeFile(linear, profileWithVcgt(linearVcgt()));
-        std::vector<std::uint32_t> data;
-        for (int k = 0; k < 3 * 256; ++k)
-            data.push_back(static_cast<std::uint32_t>(k % 256));
-        eightBit = *dir / "eight.ICM";
-        writeFile(eightBit, profileWithVcgt(vcgtTable(3, 256, 1, data)));
         formula = *dir / "formula.icc";
         writeFile(formula, profileWithVcgt(vcgtFormula({2.5, 0, 1, 1, 0.25, 0.75, 1, 0, 1})));
-        Bytes quirk = linearVcgt();
-        quirk[17] = 1;
-        quirk.resize(1584);
-        adobe = *dir / "adobe.icm";
-        writeFile(adobe, profileWithVcgt(quirk));
         noTag = *dir / "notag.icc";
         writeFile(noTag, makeProfile({}));
     }
@@ -247,54 +210,6 @@ private slots:
         QVERIFY(readFile(out / "curves.png") == (Bytes{'o', 'l', 'd'}));
     }
 
-    void dropLoadsLikeSelectProfile()
-    {
-        FakePlatform platform;
-        MainDialog dialog(platform);
-        QVERIFY(dialog.acceptDrops());
-        QVERIFY(dragAndDrop(dialog, {q(eightBit)}));
-        QCOMPARE(control<QLabel>(dialog, Control::PathLabel)->text(), q(eightBit));
-        QCOMPARE(control<QTableView>(dialog, Control::TableView)->model()->rowCount(), 256);
-        QCOMPARE(dialog.table().value(0, 1), 257);
-        QCOMPARE(dialog.profileTitle(), QStringLiteral("eight"));
-
-        // A dropped profile without the tag: the same message as choosing it.
-        QVERIFY(dragAndDrop(dialog, {q(noTag)}));
-        QCOMPARE(platform.messages.size(), 1);
-        QCOMPARE(platform.messages[0].caption, QStringLiteral("Profile VCGT Tag Error"));
-        QCOMPARE(dialog.table().value(0, 1), 257);
-    }
-
-    void calibrationFileOpensLikeAProfile()
-    {
-        const VcgtTable bluishTable = [this] {
-            VcgtTable t;
-            load(std::filesystem::path(RAMPOLO_SOURCE_DIR) / "res/samples/Bluish.icc", t);
-            return t;
-        }();
-        TempDir cal;
-        const std::string text = calibrationText(bluishTable, "Bluish as Argyll keeps it");
-        writeFile(cal / "Bluish.CAL", Bytes(text.begin(), text.end()));
-        FakePlatform platform;
-        MainDialog dialog(platform);
-        QVERIFY(dragAndDrop(dialog, {q(cal / "Bluish.CAL")}));
-        QVERIFY(dialog.table() == bluishTable);
-        QCOMPARE(dialog.profileTitle(), QStringLiteral("Bluish"));
-        QCOMPARE(control<QLabel>(dialog, Control::PathLabel)->toolTip(),
-                 q(cal / "Bluish.CAL") + QStringLiteral("\n\nDescription: Bluish as Argyll keeps it\n"
-                                                        "Calibration: Argyll calibration file, 256 rows\n"
-                                                        "Converted to 3 x 256 entries of 16 bits"));
-        // A broken one: its own box, the table kept.
-        writeFile(cal / "broken.cal", {'C', 'A', 'L', '\n'});
-        QVERIFY(dragAndDrop(dialog, {q(cal / "broken.cal")}));
-        QCOMPARE(platform.messages.size(), 1);
-        QCOMPARE(platform.messages[0].text,
-                 QStringLiteral("Could not read the calibration file!\nPlease select a different file..."));
-        QCOMPARE(platform.messages[0].caption, QStringLiteral("Calibration File Error"));
-        QVERIFY(!platform.messages[0].details.isEmpty());
-        QVERIFY(dialog.table() == bluishTable);
-    }
-
     void compareWithAFileOrAnOutput()
     {
         FakePlatform platform;
@@ -334,64 +249,6 @@ private slots:
         QCOMPARE(platform.messages.size(), 1);
         QCOMPARE(platform.messages[0].caption, QStringLiteral("Compare"));
         QVERIFY(window->comparisonText().startsWith(QStringLiteral("Against DP-1")));
-    }
-
-    void dropRefusesAnythingElse_data()
-    {
-        QTest::addColumn<QStringList>("paths");
-        QTest::newRow("text file") << QStringList{"/tmp/notes.txt"};
-        QTest::newRow("two profiles") << QStringList{"/tmp/a.icc", "/tmp/b.icc"};
-        QTest::newRow("profile-like name") << QStringList{"/tmp/a.icc.bak"};
-    }
-    void dropRefusesAnythingElse()
-    {
-        QFETCH(QStringList, paths);
-        FakePlatform platform;
-        MainDialog dialog(platform);
-        QVERIFY(!dragAndDrop(dialog, paths));
-        QVERIFY(platform.messages.isEmpty());
-        QCOMPARE(control<QLabel>(dialog, Control::PathLabel)->text(), QString());
-    }
-
-    void tooltipDescribesTheTag_data()
-    {
-        QTest::addColumn<QString>("which");
-        QTest::addColumn<QString>("tooltip");
-        QTest::newRow("standard")
-            << "linear"
-            << "Description: Test display\nCalibration: table, 3 channels, 256 entries, 2 bytes per entry"
-               "\nShown as stored (3 x 256 entries of 16 bits)";
-        QTest::newRow("8-bit")
-            << "eightBit"
-            << "Description: Test display\nCalibration: table, 3 channels, 256 entries, 1 byte per entry"
-               "\nConverted to 3 x 256 entries of 16 bits";
-        QTest::newRow("formula") << "formula"
-                                 << "Description: Test display\nCalibration: formula"
-                                    "\n  red: gamma 2.5000, min 0.0000, max 1.0000"
-                                    "\n  green: gamma 1.0000, min 0.2500, max 0.7500"
-                                    "\n  blue: gamma 1.0000, min 0.0000, max 1.0000"
-                                    "\nConverted to 3 x 256 entries of 16 bits";
-        QTest::newRow("adobe")
-            << "adobe"
-            << "Description: Test display\nCalibration: table, 3 channels, 256 entries, 1 byte per entry"
-               " (declared; the data is 16-bit, as Adobe's old gamma tool wrote it)"
-               "\nShown as stored (3 x 256 entries of 16 bits)";
-    }
-    void tooltipDescribesTheTag()
-    {
-        QFETCH(QString, which);
-        QFETCH(QString, tooltip);
-        const std::map<QString, std::filesystem::path> files = {
-            {"linear", linear}, {"eightBit", eightBit}, {"formula", formula}, {"adobe", adobe}};
-        FakePlatform platform;
-        platform.openAnswers = {q(files.at(which)), q(noTag)};
-        MainDialog dialog(platform);
-        QTest::mouseClick(control(dialog, Control::SelectProfile), Qt::LeftButton);
-        // The full path first, then what the file holds.
-        QCOMPARE(control<QLabel>(dialog, Control::PathLabel)->toolTip(),
-                 q(files.at(which)) + QStringLiteral("\n\n") + tooltip);
-        QTest::mouseClick(control(dialog, Control::SelectProfile), Qt::LeftButton);
-        QCOMPARE(control<QLabel>(dialog, Control::PathLabel)->toolTip(), q(noTag));
     }
 };
 

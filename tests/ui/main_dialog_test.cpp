@@ -1,7 +1,9 @@
 #include <QAccessible>
+#include <QDragEnterEvent>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMimeData>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStyle>
@@ -50,6 +52,29 @@ QStringList readouts(QWidget& dialog)
             control<QLabel>(dialog, Control::BlueReadout)->text()};
 }
 
+QMimeData* urls(const QStringList& paths)
+{
+    auto* mime = new QMimeData;
+    QList<QUrl> list;
+    for (const QString& p : paths)
+        list << QUrl::fromLocalFile(p);
+    mime->setUrls(list);
+    return mime;
+}
+
+// Sends a drag-enter and, when it is accepted, the drop; returns whether accepted.
+bool dragAndDrop(QWidget& target, const QStringList& paths)
+{
+    std::unique_ptr<QMimeData> mime(urls(paths));
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&target, &enter);
+    if (!enter.isAccepted())
+        return false;
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&target, &drop);
+    return drop.isAccepted();
+}
+
 Bytes cliExport(const std::filesystem::path& profile)
 {
     std::ostringstream out, err;
@@ -64,7 +89,7 @@ class TestMainDialog : public QObject {
     Q_OBJECT
 
     TempDir* dir = nullptr;
-    std::filesystem::path linear, bluish, noTag, junk, broken;
+    std::filesystem::path linear, bluish, noTag, junk, broken, eightBit, formula, adobe;
 
 private slots:
     void initTestCase()
@@ -81,6 +106,18 @@ private slots:
         Bytes e = linearVcgt();
         e.resize(40);
         writeFile(broken, profileWithVcgt(e));
+        std::vector<std::uint32_t> data;
+        for (int k = 0; k < 3 * 256; ++k)
+            data.push_back(static_cast<std::uint32_t>(k % 256));
+        eightBit = *dir / "eight.ICM";
+        writeFile(eightBit, profileWithVcgt(vcgtTable(3, 256, 1, data)));
+        formula = *dir / "formula.icc";
+        writeFile(formula, profileWithVcgt(vcgtFormula({2.5, 0, 1, 1, 0.25, 0.75, 1, 0, 1})));
+        Bytes quirk = linearVcgt();
+        quirk[17] = 1;
+        quirk.resize(1584);
+        adobe = *dir / "adobe.icm";
+        writeFile(adobe, profileWithVcgt(quirk));
     }
     void cleanupTestCase() { delete dir; }
 
@@ -158,6 +195,16 @@ private slots:
         // Windows' own conversion, checked on round figures.
         QCOMPARE((DialogUnits{6, 13}.x(453)), 680);
         QCOMPARE((DialogUnits{6, 13}.y(361)), 587);
+    }
+
+    void videoCardButtonBelowCurves()
+    {
+        FakePlatform platform;
+        MainDialog dialog(platform);
+        const DialogUnits u = dialog.dialogUnits();
+        QCOMPARE(control<QPushButton>(dialog, Control::VideoCard)->text(), QStringLiteral("Video Card"));
+        QCOMPARE(control(dialog, Control::VideoCard)->geometry(),
+                 QRect(u.x(379) + dialog.width() - u.x(453), u.y(199), u.x(55), u.y(18)));
     }
 
     void layoutMetrics_data()
@@ -663,6 +710,127 @@ private slots:
         QTest::keyClick(dialog.focusWidget(), Qt::Key_Return);
         QCOMPARE(platform.saveRequests.size(), 1);
         QVERIFY(dialog.isVisible());
+    }
+    void openProfileActsAsSelectProfile()
+    {
+        FakePlatform platform;
+        MainDialog dialog(platform);
+        QVERIFY(dialog.openProfile(q(bluish)));
+        QCOMPARE(control<QLabel>(dialog, Control::PathLabel)->text(), q(bluish));
+        QCOMPARE(dialog.table().value(0, 128), 22937);
+        QVERIFY(platform.messages.isEmpty());
+        // A file that cannot be read: the same box as from Select Profile.
+        QVERIFY(!dialog.openProfile(QStringLiteral("/nonexistent/display.icc")));
+        QCOMPARE(platform.messages.size(), 1);
+        QCOMPARE(platform.messages[0].caption, QStringLiteral("Profile Open Error"));
+        QCOMPARE(platform.messages[0].details, QStringLiteral("No such file or directory"));
+        QCOMPARE(dialog.table().value(0, 128), 22937);
+    }
+
+    void dropLoadsLikeSelectProfile()
+    {
+        FakePlatform platform;
+        MainDialog dialog(platform);
+        QVERIFY(dialog.acceptDrops());
+        QVERIFY(dragAndDrop(dialog, {q(eightBit)}));
+        QCOMPARE(control<QLabel>(dialog, Control::PathLabel)->text(), q(eightBit));
+        QCOMPARE(control<QTableView>(dialog, Control::TableView)->model()->rowCount(), 256);
+        QCOMPARE(dialog.table().value(0, 1), 257);
+        QCOMPARE(dialog.profileTitle(), QStringLiteral("eight"));
+
+        // A dropped profile without the tag: the same message as choosing it.
+        QVERIFY(dragAndDrop(dialog, {q(noTag)}));
+        QCOMPARE(platform.messages.size(), 1);
+        QCOMPARE(platform.messages[0].caption, QStringLiteral("Profile VCGT Tag Error"));
+        QCOMPARE(dialog.table().value(0, 1), 257);
+    }
+
+    void calibrationFileOpensLikeAProfile()
+    {
+        const VcgtTable bluishTable = [this] {
+            VcgtTable t;
+            load(std::filesystem::path(RAMPOLO_SOURCE_DIR) / "res/samples/Bluish.icc", t);
+            return t;
+        }();
+        TempDir cal;
+        const std::string text = calibrationText(bluishTable, "Bluish as Argyll keeps it");
+        writeFile(cal / "Bluish.CAL", Bytes(text.begin(), text.end()));
+        FakePlatform platform;
+        MainDialog dialog(platform);
+        QVERIFY(dragAndDrop(dialog, {q(cal / "Bluish.CAL")}));
+        QVERIFY(dialog.table() == bluishTable);
+        QCOMPARE(dialog.profileTitle(), QStringLiteral("Bluish"));
+        QCOMPARE(control<QLabel>(dialog, Control::PathLabel)->toolTip(),
+                 q(cal / "Bluish.CAL") + QStringLiteral("\n\nDescription: Bluish as Argyll keeps it\n"
+                                                        "Calibration: Argyll calibration file, 256 rows\n"
+                                                        "Converted to 3 x 256 entries of 16 bits"));
+        // A broken one: its own box, the table kept.
+        writeFile(cal / "broken.cal", {'C', 'A', 'L', '\n'});
+        QVERIFY(dragAndDrop(dialog, {q(cal / "broken.cal")}));
+        QCOMPARE(platform.messages.size(), 1);
+        QCOMPARE(platform.messages[0].text,
+                 QStringLiteral("Could not read the calibration file!\nPlease select a different file..."));
+        QCOMPARE(platform.messages[0].caption, QStringLiteral("Calibration File Error"));
+        QVERIFY(!platform.messages[0].details.isEmpty());
+        QVERIFY(dialog.table() == bluishTable);
+    }
+
+    void dropRefusesAnythingElse_data()
+    {
+        QTest::addColumn<QStringList>("paths");
+        QTest::newRow("text file") << QStringList{"/tmp/notes.txt"};
+        QTest::newRow("two profiles") << QStringList{"/tmp/a.icc", "/tmp/b.icc"};
+        QTest::newRow("profile-like name") << QStringList{"/tmp/a.icc.bak"};
+    }
+    void dropRefusesAnythingElse()
+    {
+        QFETCH(QStringList, paths);
+        FakePlatform platform;
+        MainDialog dialog(platform);
+        QVERIFY(!dragAndDrop(dialog, paths));
+        QVERIFY(platform.messages.isEmpty());
+        QCOMPARE(control<QLabel>(dialog, Control::PathLabel)->text(), QString());
+    }
+
+    void tooltipDescribesTheTag_data()
+    {
+        QTest::addColumn<QString>("which");
+        QTest::addColumn<QString>("tooltip");
+        QTest::newRow("standard")
+            << "linear"
+            << "Description: Test display\nCalibration: table, 3 channels, 256 entries, 2 bytes per entry"
+               "\nShown as stored (3 x 256 entries of 16 bits)";
+        QTest::newRow("8-bit")
+            << "eightBit"
+            << "Description: Test display\nCalibration: table, 3 channels, 256 entries, 1 byte per entry"
+               "\nConverted to 3 x 256 entries of 16 bits";
+        QTest::newRow("formula") << "formula"
+                                 << "Description: Test display\nCalibration: formula"
+                                    "\n  red: gamma 2.5000, min 0.0000, max 1.0000"
+                                    "\n  green: gamma 1.0000, min 0.2500, max 0.7500"
+                                    "\n  blue: gamma 1.0000, min 0.0000, max 1.0000"
+                                    "\nConverted to 3 x 256 entries of 16 bits";
+        QTest::newRow("adobe")
+            << "adobe"
+            << "Description: Test display\nCalibration: table, 3 channels, 256 entries, 1 byte per entry"
+               " (declared; the data is 16-bit, as Adobe's old gamma tool wrote it)"
+               "\nShown as stored (3 x 256 entries of 16 bits)";
+    }
+    void tooltipDescribesTheTag()
+    {
+        QFETCH(QString, which);
+        QFETCH(QString, tooltip);
+        const std::map<QString, std::filesystem::path> files = {
+            {"linear", linear}, {"eightBit", eightBit}, {"formula", formula}, {"adobe", adobe}};
+        FakePlatform platform;
+        platform.openAnswers = {q(files.at(which)), q(noTag)};
+        MainDialog dialog(platform);
+        QTest::mouseClick(control(dialog, Control::SelectProfile), Qt::LeftButton);
+        // The full path first, then what the file holds.
+        QCOMPARE(control<QLabel>(dialog, Control::PathLabel)->toolTip(),
+                 q(files.at(which)) + QStringLiteral("\n\n") + tooltip);
+        QTest::mouseClick(control(dialog, Control::SelectProfile), Qt::LeftButton);
+        QCOMPARE(control<QLabel>(dialog, Control::PathLabel)->toolTip(), q(noTag));
     }
 };
 

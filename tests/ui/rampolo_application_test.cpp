@@ -60,7 +60,7 @@ private slots:
         QCOMPARE(red128, 22937);
         QVERIFY(platform.messages.isEmpty());
 
-        // A file that cannot be read: the same box as from Select Profile.
+        // A file that cannot be read: its box, and the dialog runs on.
         testing::FakePlatform failing;
         QTimer::singleShot(50, [] {
             for (QWidget* w : QApplication::topLevelWidgets())
@@ -69,8 +69,6 @@ private slots:
         });
         QCOMPARE(app->run(failing, QStringLiteral("/nonexistent/display.icc")), 0);
         QCOMPARE(failing.messages.size(), 1);
-        QCOMPARE(failing.messages[0].caption, QStringLiteral("Profile Open Error"));
-        QCOMPARE(failing.messages[0].details, QStringLiteral("No such file or directory"));
     }
 
     void runEndsWhenTheDialogCloses()

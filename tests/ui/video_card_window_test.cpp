@@ -59,16 +59,6 @@ private slots:
     }
     void cleanupTestCase() { delete dir; }
 
-    void buttonBelowCurves()
-    {
-        FakePlatform platform;
-        MainDialog dialog(platform);
-        const DialogUnits u = dialog.dialogUnits();
-        QCOMPARE(control<QPushButton>(dialog, Control::VideoCard)->text(), QStringLiteral("Video Card"));
-        QCOMPARE(control(dialog, Control::VideoCard)->geometry(),
-                 QRect(u.x(379) + dialog.width() - u.x(453), u.y(199), u.x(55), u.y(18)));
-    }
-
     void listsEachOutputWithItsVerdict()
     {
         Setup s;
@@ -89,8 +79,8 @@ private slots:
         QVERIFY(s.window->refreshTimer()->isActive());
         QCOMPARE(s.window->refreshTimer()->interval(), 2000);
         s.card.ramps["HDMI-1"].channels[Red][100] = 0;
-        QTRY_COMPARE_WITH_TIMEOUT(list->topLevelItem(1)->text(2), QStringLiteral("not linear; no profile assigned to compare with"),
-                                  5000);
+        QTRY_COMPARE_WITH_TIMEOUT(list->topLevelItem(1)->text(2),
+                                  QStringLiteral("not linear; no profile assigned to compare with"), 5000);
         s.window->hide();
         QVERIFY(!s.window->refreshTimer()->isActive());
     }
