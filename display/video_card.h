@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,27 @@ public:
     // Sets the ramp, which must have the output's ramp size.
     virtual bool writeRamp(const Output& output, const VideoRamp& ramp, std::string& reason) = 0;
     virtual std::optional<AssignedProfile> assignedProfile(const Output& output) = 0;
+
+    // For a program that keeps ramps loaded (keeper.h). A descriptor that
+    // turns readable when the back end has news of its outputs, or -1 when
+    // it sends none (the keeper then relies on its interval).
+    virtual int eventDescriptor() { return -1; }
+    // Takes what arrived on it: `changed` when outputs, their configuration
+    // or their assigned profiles may have changed. False with the reason when
+    // the display server went away.
+    virtual bool takeEvents(bool& changed, std::string& lost)
+    {
+        (void)lost;
+        changed = false;
+        return true;
+    }
+    // Makes `profile` the output's profile where the desktop's colour-managed
+    // programs look for it; true where there is no such place.
+    virtual bool publishProfile(const Output& output, std::span<const std::uint8_t> profile, std::string& reason)
+    {
+        (void)output, (void)profile, (void)reason;
+        return true;
+    }
 };
 
 } // namespace rampolo::display

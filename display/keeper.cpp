@@ -1,0 +1,247 @@
+#include "keeper.h"
+
+#include <algorithm>
+#include <set>
+
+#include "cal_file.h"
+#include "comparison.h"
+#include "file_access.h"
+#include "messages.h"
+#include "monitor_assignments.h"
+#include "output_access.h"
+#include "utf8_path.h"
+
+namespace rampolo::display {
+
+namespace {
+
+constexpr const char* kRestored = "restored";
+
+// A profile larger than this is no profile a monitor keeps.
+constexpr std::uint64_t kMostProfileBytes = 64u * 1024 * 1024;
+
+bool readProfileBytes(const std::filesystem::path& path, std::vector<std::uint8_t>& bytes, std::string& reason)
+{
+    const std::unique_ptr<ReadOnlyFile> file = ReadOnlyFile::open(path, reason);
+    if (!file)
+        return false;
+    if (file->size() > kMostProfileBytes) {
+        reason = "larger than 64 MiB, more than any profile";
+        return false;
+    }
+    bytes.resize(static_cast<std::size_t>(file->size()));
+    if (!bytes.empty() && !file->readAt(bytes.data(), bytes.size(), 0)) {
+        reason = "the file could not be read to its end";
+        return false;
+    }
+    return true;
+}
+
+// A short fingerprint of a profile's bytes (FNV-1a), so the same profile
+// found again is known without comparing it byte for byte.
+std::string fingerprint(std::span<const std::uint8_t> bytes)
+{
+    std::uint64_t h = 14695981039346656037ull;
+    for (const std::uint8_t b : bytes)
+        h = (h ^ b) * 1099511628211ull;
+    return std::to_string(bytes.size()) + ":" + std::to_string(h);
+}
+
+} // namespace
+
+struct Keeper::Kept {
+    std::string key;   // tells one profile from another
+    std::string label; // the profile in words, with where it was found
+    ExpectedCalibration expected;
+    std::vector<std::uint8_t> bytes; // to publish; empty when it was found published
+};
+
+std::string outputAndMonitor(const Output& output)
+{
+    std::string text = outputLabel(output);
+    if (!output.monitorName.empty())
+        text += " (" + output.monitorName + ")";
+    return text;
+}
+
+Keeper::Keeper(VideoCard& card, Options options, Assignments assignments, Log log)
+    : card_(card), options_(std::move(options)), assignments_(std::move(assignments)), log_(std::move(log))
+{}
+
+bool Keeper::check(Clock::time_point now, std::string& lost)
+{
+    std::vector<Output> outputs;
+    if (!card_.outputs(outputs, lost))
+        return false;
+    MonitorAssignments assignments;
+    std::string problem;
+    if (assignments_ && !assignments_(assignments, problem)) {
+        if (problem != assignmentsProblem_)
+            log_("Rampolo's assignments cannot be read, so only the desktop's are kept: " + problem);
+        assignments = {};
+    }
+    assignmentsProblem_ = problem;
+
+    std::set<std::uint64_t> driven; // outputs sharing a CRTC share one ramp: checked once
+    std::set<std::string> present;
+    for (const Output& output : outputs) {
+        const bool wanted =
+            options_.outputs.empty() || std::count(options_.outputs.begin(), options_.outputs.end(), output.name);
+        if (!wanted)
+            continue;
+        MonitorState& state = monitors_[output.monitorId];
+        present.insert(output.monitorId);
+        if (output.switchedOff) {
+            say(state, output, "switched off");
+            continue;
+        }
+        if (!driven.insert(output.id).second)
+            continue;
+        if (!state.output.empty() && state.output != output.name)
+            say(state, output, "moved here from " + state.output);
+        state.output = output.name;
+        checkOutput(output, assignments, now);
+    }
+    for (auto& [id, state] : monitors_)
+        if (!present.count(id) && state.said != "gone" && !state.output.empty()) {
+            log_(state.output + ": gone (unplugged or switched away)");
+            state.said = "gone";
+        }
+    return true;
+}
+
+void Keeper::checkOutput(const Output& output, const MonitorAssignments& assignments, Clock::time_point now)
+{
+    MonitorState& state = monitors_[output.monitorId];
+    Kept kept;
+    if (!chooseProfile(output, assignments, kept)) {
+        // The reason was said by chooseProfile.
+        state.profileKey.clear();
+        return;
+    }
+    if (kept.key != state.profileKey) {
+        state.profileKey = kept.key;
+        state.said.clear();
+        state.restores.clear();
+        state.backedOffUntil.reset();
+        log_(outputAndMonitor(output) + ": keeps " + kept.label +
+             (kept.expected.linearWithoutTag ? " (" + std::string(kLinearExpectedText) + ")" : ""));
+    }
+    if (!kept.bytes.empty() && state.published != kept.key) {
+        std::string reason;
+        if (card_.publishProfile(output, kept.bytes, reason))
+            state.published = kept.key;
+        else
+            log_(outputAndMonitor(output) + ": could not publish the profile for other programs: " + reason);
+    }
+
+    VideoRamp ramp;
+    std::string reason;
+    if (!readOutputRamp(card_, output, ramp, reason)) {
+        say(state, output, "cannot read its ramp: " + reason);
+        return;
+    }
+    const Comparison c = compareWithCalibration(ramp, kept.expected.table);
+    switch (c.verdict) {
+    case Verdict::Identical:
+    case Verdict::Loaded:
+        // Holding what it was just given is no news.
+        if (state.said == kRestored)
+            state.said = verdictText(c);
+        say(state, output, verdictText(c));
+        return;
+    case Verdict::NightLight:
+        // Said once, not at every step of a night light's transition.
+        if (state.said.rfind("night light", 0) != 0)
+            say(state, output, verdictText(c), "left alone: a night-light tool scales the calibration");
+        return;
+    case Verdict::CannotVerify:
+        say(state, output, verdictText(c));
+        return;
+    default:
+        break;
+    }
+    if (state.backedOffUntil) {
+        if (now < *state.backedOffUntil)
+            return;
+        state.backedOffUntil.reset();
+        state.restores.clear();
+        log_(outputAndMonitor(output) + ": trying again after a minute's rest");
+    }
+    while (!state.restores.empty() && now - state.restores.front() >= std::chrono::minutes(1))
+        state.restores.pop_front();
+    if (static_cast<int>(state.restores.size()) >= options_.mostRestoresPerMinute) {
+        state.backedOffUntil = now + options_.backOff;
+        state.said = "backed off";
+        log_(outputAndMonitor(output) + ": " + verdictText(c) + ": another program has overwritten it " +
+             std::to_string(state.restores.size()) + " times within a minute; not fighting it, leaving it for " +
+             std::to_string(options_.backOff.count()) + " s");
+        return;
+    }
+    state.restores.push_back(now);
+    if (loadAndCheck(card_, output, rampFromTable(kept.expected.table, output.rampSize), reason)) {
+        state.said = kRestored;
+        log_(outputAndMonitor(output) + ": " + verdictText(c) + ": loaded the calibration, read back identical");
+    } else {
+        say(state, output, verdictText(c), "could not load the calibration: " + reason);
+    }
+}
+
+bool Keeper::chooseProfile(const Output& output, const MonitorAssignments& assignments, Kept& kept)
+{
+    MonitorState& state = monitors_[output.monitorId];
+    LoadResult loaded;
+    if (const MonitorAssignment* assigned = assignments.find(output.monitorId)) {
+        const std::filesystem::path& path = assigned->profile;
+        kept.label = utf8String(path) + " (Rampolo's assignment)";
+        if (isCalibrationFileName(path.string())) {
+            kept.key = "cal:" + path.string();
+            loaded = loadExpectedCalibration(path, kept.expected);
+        } else {
+            std::string reason;
+            if (!readProfileBytes(path, kept.bytes, reason)) {
+                say(state, output, "its assigned profile " + utf8String(path) + " cannot be read (" + reason + ")",
+                    "left as it is");
+                return false;
+            }
+            kept.key = "file:" + path.string() + ":" + fingerprint(kept.bytes);
+            loaded = loadExpectedCalibration(std::span<const std::uint8_t>(kept.bytes), kept.expected);
+        }
+    } else if (std::optional<AssignedProfile> desktop = card_.assignedProfile(output)) {
+        if (desktop->path.empty()) {
+            kept.label = "the profile in " + desktop->source;
+            kept.key = "bytes:" + fingerprint(desktop->bytes);
+            loaded = loadExpectedCalibration(std::span<const std::uint8_t>(desktop->bytes), kept.expected);
+        } else {
+            kept.label = desktop->path + " (" + desktop->source + ")";
+            std::string reason;
+            if (!readProfileBytes(desktop->path, kept.bytes, reason)) {
+                say(state, output, "its assigned profile " + desktop->path + " cannot be read (" + reason + ")",
+                    "left as it is");
+                return false;
+            }
+            kept.key = "file:" + desktop->path + ":" + fingerprint(kept.bytes);
+            loaded = loadExpectedCalibration(std::span<const std::uint8_t>(kept.bytes), kept.expected);
+        }
+    } else {
+        say(state, output, "no profile assigned", "left as it is");
+        return false;
+    }
+    if (!loaded) {
+        say(state, output,
+            kept.label + " cannot be used (" + oneLine(loadFailureText(loaded.outcome), loaded.reason) + ")",
+            "left as it is");
+        return false;
+    }
+    return true;
+}
+
+void Keeper::say(MonitorState& state, const Output& output, const std::string& finding, const std::string& done)
+{
+    if (state.said == finding)
+        return;
+    state.said = finding;
+    log_(outputAndMonitor(output) + ": " + finding + (done.empty() ? "" : ": " + done));
+}
+
+} // namespace rampolo::display

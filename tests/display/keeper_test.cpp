@@ -1,0 +1,177 @@
+// The keeper's decisions, on a card of our own and a clock the test turns:
+// what it loads, what it leaves alone, when it stops fighting, and that a
+// monitor's calibration follows it to another port.
+#include <cmath>
+#include <gtest/gtest.h>
+
+#include "black_body.h"
+#include "comparison.h"
+#include "fake_video_card.h"
+#include "icc_builder.h"
+#include "keeper.h"
+#include "monitor_assignments.h"
+
+using namespace rampolo;
+using namespace rampolo::display;
+using namespace rampolo::testing;
+using namespace std::chrono_literals;
+
+namespace {
+
+struct KeeperFixture : ::testing::Test {
+    FakeVideoCard card;
+    TempDir dir;
+    MonitorAssignments assignments;
+    std::vector<std::string> log;
+    Keeper::Clock::time_point now{};
+    std::unique_ptr<Keeper> keeper;
+    VcgtTable warm = tableOf(standardVcgt([](int c, int i) { return static_cast<std::uint32_t>(i * (257 - 40 * c)); }));
+    VcgtTable cool = tableOf(standardVcgt([](int c, int i) { return static_cast<std::uint32_t>(i * (177 + 40 * c)); }));
+
+    void SetUp() override
+    {
+        card.addOutput("DP-1", 256);
+        card.list.back().monitorId = "edid:AAA0001-1";
+        card.list.back().monitorName = "Left";
+        card.addOutput("DP-2", 1024);
+        card.list.back().monitorId = "edid:AAA0001-2";
+        card.list.back().monitorName = "Right";
+        writeFile(dir / "warm.icc", profileWithVcgt(elementOf(warm)));
+        writeFile(dir / "cool.icc", profileWithVcgt(elementOf(cool)));
+        writeFile(dir / "plain.icc", makeProfile({}));
+        keeper = std::make_unique<Keeper>(
+            card, Keeper::Options{},
+            [this](MonitorAssignments& out, std::string&) {
+                out = assignments;
+                return true;
+            },
+            [this](const std::string& line) { log.push_back(line); });
+    }
+
+    static Bytes elementOf(const VcgtTable& table)
+    {
+        return standardVcgt([&](int c, int i) { return table.value(c, i); });
+    }
+    const Output& output(const std::string& name)
+    {
+        for (const Output& o : card.list)
+            if (o.name == name)
+                return o;
+        throw std::runtime_error("no output " + name);
+    }
+    void assign(const std::string& name, const std::string& file)
+    {
+        std::string reason;
+        ASSERT_TRUE(assignments.set(output(name), dir / file, reason)) << reason;
+    }
+    void check(std::chrono::seconds later = 2s)
+    {
+        now += later;
+        std::string lost;
+        ASSERT_TRUE(keeper->check(now, lost)) << lost;
+    }
+    bool holds(const std::string& name, const VcgtTable& table)
+    {
+        return compareWithCalibration(card.ramps[name], table).verdict == Verdict::Identical;
+    }
+    std::string lastLine() const { return log.empty() ? "" : log.back(); }
+};
+
+TEST_F(KeeperFixture, LoadsAtStartAndPutsBackWhatAnotherProgramTookAway)
+{
+    assign("DP-1", "warm.icc");
+    assign("DP-2", "plain.icc"); // no calibration: linear is expected
+    card.ramps["DP-2"] = rampFromTable(cool, 1024);
+    check();
+    EXPECT_TRUE(holds("DP-1", warm));
+    EXPECT_EQ(card.ramps["DP-2"], VideoRamp::identity(1024));
+    EXPECT_NE(std::find(log.begin(), log.end(),
+                        "DP-2 (Right): keeps " + (dir / "plain.icc").string() +
+                            " (Rampolo's assignment) (the profile has no calibration: linear is expected)"),
+              log.end());
+    const std::size_t quiet = log.size();
+    check();
+    EXPECT_EQ(log.size(), quiet) << "a check that finds everything held says nothing";
+
+    card.ramps["DP-1"] = VideoRamp::identity(256); // a game restores the linear ramp
+    check();
+    EXPECT_TRUE(holds("DP-1", warm));
+    EXPECT_EQ(lastLine(), "DP-1 (Left): linear (the calibration is not loaded): loaded the calibration, read back "
+                          "identical");
+}
+
+TEST_F(KeeperFixture, NightLightIsLeftAloneAndSaidOnce)
+{
+    assign("DP-1", "warm.icc");
+    check();
+    const std::array<double, kChannelCount> f = blackBodyFactors(3400);
+    VideoRamp scaled = rampFromTable(warm, 256);
+    for (const Channel c : kChannels)
+        for (auto& v : scaled.channels[c])
+            v = static_cast<std::uint16_t>(std::lround(v * f[c]));
+    card.ramps["DP-1"] = scaled;
+    const int writes = card.writes;
+    check();
+    check();
+    EXPECT_EQ(card.writes, writes);
+    EXPECT_EQ(card.ramps["DP-1"], scaled);
+    EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                            [](const std::string& l) { return l.find("night light, about 3400 K") != l.npos; }),
+              1);
+}
+
+TEST_F(KeeperFixture, AProgramThatKeepsOverwritingIsNotFought)
+{
+    assign("DP-1", "warm.icc");
+    check();
+    int restores = 0;
+    for (int k = 0; k < 8; ++k) {
+        card.ramps["DP-1"] = VideoRamp::identity(256);
+        const int before = card.writes;
+        check(5s);
+        restores += card.writes - before;
+    }
+    EXPECT_EQ(restores, 4) << "the load at start and four restores make five within a minute";
+    EXPECT_NE(lastLine().find("not fighting it, leaving it for 60 s"), std::string::npos) << lastLine();
+    check(61s);
+    EXPECT_TRUE(holds("DP-1", warm));
+    EXPECT_NE(std::find(log.begin(), log.end(), "DP-1 (Left): trying again after a minute's rest"), log.end());
+}
+
+TEST_F(KeeperFixture, TheCalibrationFollowsTheMonitorAndTheAssignmentAsItChanges)
+{
+    assign("DP-1", "warm.icc");
+    check();
+    // The monitor moves to the other port: its calibration goes with it.
+    std::swap(card.list[0].monitorId, card.list[1].monitorId);
+    std::swap(card.list[0].monitorName, card.list[1].monitorName);
+    check();
+    EXPECT_TRUE(holds("DP-2", warm));
+    EXPECT_NE(std::find(log.begin(), log.end(), "DP-2 (Left): moved here from DP-1"), log.end());
+    // An assignment made while it runs counts at the next check.
+    assign("DP-2", "cool.icc");
+    check();
+    EXPECT_TRUE(holds("DP-2", cool));
+}
+
+TEST_F(KeeperFixture, WithoutRampolosAssignmentTheDesktopsProfileIsKept)
+{
+    const Bytes profile = readFile(dir / "cool.icc");
+    card.profiles["DP-1"] = {"RandR output property _ICC_PROFILE", "", profile, false};
+    check();
+    EXPECT_TRUE(holds("DP-1", cool));
+    EXPECT_EQ(card.ramps["DP-2"], VideoRamp::identity(1024)) << "no profile: left as it is";
+    EXPECT_NE(std::find(log.begin(), log.end(), "DP-2 (Right): no profile assigned: left as it is"), log.end());
+}
+
+TEST_F(KeeperFixture, TheServerGoingAwayEndsIt)
+{
+    assign("DP-1", "warm.icc");
+    check();
+    card.goneAfter = card.requests;
+    std::string lost;
+    EXPECT_FALSE(keeper->check(now + 2s, lost));
+    EXPECT_EQ(lost, FakeVideoCard::kServerGone);
+}
+
+} // namespace
