@@ -32,7 +32,10 @@ const SdBus* load()
         take(library, "sd_bus_message_skip", bus.message_skip) &&
         take(library, "sd_bus_message_enter_container", bus.message_enter_container) &&
         take(library, "sd_bus_message_exit_container", bus.message_exit_container) &&
-        take(library, "sd_bus_message_unref", bus.message_unref) && take(library, "sd_bus_error_free", bus.error_free);
+        take(library, "sd_bus_message_unref", bus.message_unref) &&
+        take(library, "sd_bus_error_free", bus.error_free) && take(library, "sd_bus_add_match", bus.add_match) &&
+        take(library, "sd_bus_get_fd", bus.get_fd) && take(library, "sd_bus_get_events", bus.get_events) &&
+        take(library, "sd_bus_get_timeout", bus.get_timeout) && take(library, "sd_bus_process", bus.process);
     return all ? &bus : nullptr;
 }
 

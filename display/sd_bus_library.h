@@ -25,6 +25,12 @@ struct SdBus {
     decltype(&::sd_bus_message_exit_container) message_exit_container;
     decltype(&::sd_bus_message_unref) message_unref;
     decltype(&::sd_bus_error_free) error_free;
+    // For a program that waits on the bus in its own loop.
+    decltype(&::sd_bus_add_match) add_match;
+    decltype(&::sd_bus_get_fd) get_fd;
+    decltype(&::sd_bus_get_events) get_events;
+    decltype(&::sd_bus_get_timeout) get_timeout;
+    decltype(&::sd_bus_process) process;
 
     // The functions, or null when libsystemd cannot be loaded.
     static const SdBus* get();
