@@ -3,6 +3,7 @@
 #include "x11_randr.h"
 
 #include "colord.h"
+#include "monitor_identity.h"
 
 #include <algorithm>
 #include <chrono>
@@ -34,6 +35,8 @@ constexpr std::chrono::milliseconds kAnswerTime{5000};
 
 // The largest profile read from an X property: 32 MiB in 4-byte units.
 constexpr std::uint32_t kMaxPropertyUnits = 8u * 1024 * 1024;
+// Of an output's EDID only the 128-byte base block names the monitor.
+constexpr std::uint32_t kEdidUnits = 128 / 4;
 
 std::string errorText(const xcb_generic_error_t* error, const char* request)
 {
@@ -112,9 +115,9 @@ private:
 class X11VideoCard : public VideoCard {
 public:
     X11VideoCard(xcb_connection_t* connection, xcb_window_t root, std::string display, int major, int minor,
-                 xcb_randr_get_screen_resources_current_cookie_t resources)
+                 xcb_atom_t edidAtom, xcb_randr_get_screen_resources_current_cookie_t resources)
         : connection_(connection), answers_(connection), root_(root), display_(std::move(display)), major_(major),
-          minor_(minor), sentResources_(resources)
+          minor_(minor), edidAtom_(edidAtom), sentResources_(resources)
     {}
     ~X11VideoCard() override { xcb_disconnect(connection_); }
 
@@ -145,13 +148,26 @@ public:
         // trip to the server for all outputs, one for all their ramps. The
         // ramps' replies give their sizes, and each is kept for the first
         // readRamp of its CRTC, so listing and reading cost no third trip.
+        // The monitors' EDIDs travel with the outputs' information.
         std::vector<xcb_randr_get_output_info_cookie_t> infoCookies;
+        std::vector<std::optional<xcb_randr_get_output_property_cookie_t>> edidCookies;
         std::map<xcb_randr_crtc_t, xcb_randr_get_crtc_gamma_cookie_t> rampCookies;
-        for (int k = 0; k < count; ++k)
+        for (int k = 0; k < count; ++k) {
             infoCookies.push_back(xcb_randr_get_output_info(connection_, ids[k], resources->config_timestamp));
+            edidCookies.push_back(edidAtom_ == XCB_NONE
+                                      ? std::nullopt
+                                      : std::optional(xcb_randr_get_output_property(
+                                            connection_, ids[k], edidAtom_, XCB_ATOM_ANY, 0, kEdidUnits, 0, 0)));
+        }
         for (int k = 0; k < count; ++k) {
             Reply<xcb_randr_get_output_info_reply_t> info = answers_.await<xcb_randr_get_output_info_reply_t>(
                 infoCookies[static_cast<std::size_t>(k)].sequence, "RRGetOutputInfo", reason);
+            Reply<xcb_randr_get_output_property_reply_t> edid;
+            if (const auto& cookie = edidCookies[static_cast<std::size_t>(k)]; cookie && !answers_.lost()) {
+                std::string ignored; // an output without one is no failure
+                edid = answers_.await<xcb_randr_get_output_property_reply_t>(cookie->sequence, "RRGetOutputProperty",
+                                                                             ignored);
+            }
             if (answers_.lost())
                 return false;
             if (!info)
@@ -162,6 +178,7 @@ public:
             Output output;
             output.name.assign(name, static_cast<std::size_t>(xcb_randr_get_output_info_name_length(info.get())));
             outputIds_[output.name] = ids[k];
+            identifyMonitor(output, edidBytes(edid.get()));
             if (info->crtc == XCB_NONE) {
                 output.switchedOff = true;
                 result.push_back(std::move(output));
@@ -194,6 +211,7 @@ public:
                 for (const std::size_t b : members)
                     if (a != b)
                         result[a].sharing.push_back(result[b].name);
+        separateTwins(result);
         return true;
     }
 
@@ -299,6 +317,17 @@ public:
 private:
     static xcb_randr_crtc_t crtcOf(const Output& output) { return static_cast<xcb_randr_crtc_t>(output.id); }
 
+    // An EDID property's bytes, no more than its reply holds; none when the
+    // output has no such property.
+    static std::span<const std::uint8_t> edidBytes(const xcb_randr_get_output_property_reply_t* reply)
+    {
+        if (!reply || reply->format != 8)
+            return {};
+        const int length = xcb_randr_get_output_property_data_length(reply);
+        return {xcb_randr_get_output_property_data(reply),
+                std::min<std::size_t>(reply->num_items, static_cast<std::size_t>(std::max(length, 0)))};
+    }
+
     xcb_atom_t internAtom(const char* name)
     {
         std::string ignored;
@@ -313,6 +342,7 @@ private:
     xcb_window_t root_;
     std::string display_;
     int major_, minor_;
+    xcb_atom_t edidAtom_;
     std::map<std::string, xcb_randr_output_t> outputIds_;
     std::map<std::string, int> outputOrder_;
     std::optional<xcb_randr_get_screen_resources_current_cookie_t> sentResources_;
@@ -354,6 +384,7 @@ std::unique_ptr<VideoCard> openX11VideoCard(std::string& reason)
     // RandR's query goes first, so once Xwayland's is answered xcb holds
     // RandR's answer too and looks it up without waiting.
     static const char xwaylandName[] = "XWAYLAND";
+    static const char edidName[] = "EDID";
     Answers answers(connection);
     std::string why;
     xcb_prefetch_extension_data(connection, &xcb_randr_id);
@@ -374,15 +405,24 @@ std::unique_ptr<VideoCard> openX11VideoCard(std::string& reason)
     const xcb_randr_query_version_cookie_t versionCookie = xcb_randr_query_version(connection, 1, 6);
     const xcb_randr_get_screen_resources_current_cookie_t resources =
         xcb_randr_get_screen_resources_current(connection, it.data->root);
+    // The name the drivers give each output's EDID property, interned rather
+    // than looked up: the answer then never depends on whether a monitor
+    // has been seen yet.
+    const xcb_intern_atom_cookie_t edidCookie = xcb_intern_atom(connection, 0, sizeof edidName - 1, edidName);
     Reply<xcb_randr_query_version_reply_t> version =
         answers.await<xcb_randr_query_version_reply_t>(versionCookie.sequence, "RRQueryVersion", why);
     if (!version)
         return fail(answers.lost() ? why : "the X server did not answer RandR's version query");
+    Reply<xcb_intern_atom_reply_t> edidAtom =
+        answers.await<xcb_intern_atom_reply_t>(edidCookie.sequence, "InternAtom", why);
+    if (answers.lost())
+        return fail(why);
     if (version->major_version < 1 || (version->major_version == 1 && version->minor_version < 2))
         return fail("RandR " + std::to_string(version->major_version) + "." + std::to_string(version->minor_version) +
                     " is older than 1.2, which has per-output ramps");
     return std::make_unique<X11VideoCard>(connection, it.data->root, named, static_cast<int>(version->major_version),
-                                          static_cast<int>(version->minor_version), resources);
+                                          static_cast<int>(version->minor_version),
+                                          edidAtom ? edidAtom->atom : XCB_NONE, resources);
 }
 
 } // namespace rampolo::display

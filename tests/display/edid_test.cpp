@@ -97,6 +97,9 @@ struct GoodCase {
     bool conforms; // edid-decode finds nothing wrong with it
 };
 
+// Cases are shown by their names in test output.
+void PrintTo(const GoodCase& c, std::ostream* os) { *os << c.name; }
+
 const GoodCase kGoodCases[] = {
     {"complete_monitor_with_extension_block",
      {"DEL", 0x40F4, 0x4C4E3031, "DELL U2415", "7MT0186K1LNL"},
@@ -210,6 +213,8 @@ struct BadCase {
     const char* reason;
     const char* refereeSays; // what edid-decode says of the same bytes
 };
+
+void PrintTo(const BadCase& c, std::ostream* os) { *os << c.name; }
 
 std::vector<std::uint8_t> edited(std::vector<std::uint8_t> bytes, std::size_t at, std::uint8_t value)
 {

@@ -170,6 +170,9 @@ struct MalformedCase {
     const char* reason;
 };
 
+// Cases are shown by their names in test output.
+void PrintTo(const MalformedCase& c, std::ostream* os) { *os << c.name; }
+
 const MalformedCase kMalformed[] = {
     {"empty_file", "", "not valid JSON (at byte 1)"},
     {"not_json", "profile=/a.icc", "not valid JSON (at byte 1)"},
