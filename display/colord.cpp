@@ -1,7 +1,12 @@
 #include "colord.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <systemd/sd-bus.h>
+#include <unistd.h>
 
 #include "sd_bus_handles.h"
 
@@ -10,6 +15,9 @@ namespace rampolo::display {
 namespace {
 
 constexpr const char* kService = "org.freedesktop.ColorManager";
+constexpr const char* kManagerPath = "/org/freedesktop/ColorManager";
+constexpr const char* kManager = "org.freedesktop.ColorManager";
+constexpr const char* kDevice = "org.freedesktop.ColorManager.Device";
 constexpr std::uint64_t kTimeoutMicroseconds = 2'000'000;
 
 struct Bus {
@@ -19,50 +27,148 @@ struct Bus {
         if (bus)
             SdBus::get()->flush_close_unref(bus);
     }
+
+    // Connects to the system bus; false with the reason.
+    bool open(std::string& reason)
+    {
+        if (!SdBus::get()) {
+            reason = "libsystemd, through which colord is reached, could not be loaded";
+            return false;
+        }
+        if (const int r = SdBus::get()->open_system(&bus); r < 0) {
+            bus = nullptr;
+            reason = "no system D-Bus (" + std::string(std::strerror(-r)) + ")";
+            return false;
+        }
+        SdBus::get()->set_method_call_timeout(bus, kTimeoutMicroseconds);
+        return true;
+    }
 };
+
+struct OpenFile {
+    int fd = -1;
+    ~OpenFile()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+bool named(const BusError& error, const char* name) { return error.e.name && std::strcmp(error.e.name, name) == 0; }
+
+// colord's words when it answered; that it is not there when the bus said so.
+std::string colordError(const BusError& error, int r)
+{
+    if (named(error, "org.freedesktop.DBus.Error.ServiceUnknown") ||
+        named(error, "org.freedesktop.DBus.Error.NameHasNoOwner"))
+        return "colord is not running on the system bus";
+    return error.text(r);
+}
+
+// Reads the one object path a call answered with.
+bool readPath(sd_bus_message* reply, std::string& path)
+{
+    const char* text = nullptr;
+    if (SdBus::get()->message_read(reply, "o", &text) < 0 || !text)
+        return false;
+    path = text;
+    return true;
+}
+
+// The device colord holds for the display on `outputName`.
+bool findDevice(sd_bus* bus, const std::string& outputName, std::string& device, std::string& reason)
+{
+    BusError error;
+    BusMessage reply;
+    const int r = SdBus::get()->call_method(bus, kService, kManagerPath, kManager, "FindDeviceByProperty", &error.e,
+                                            &reply.m, "ss", "XRANDR_name", outputName.c_str());
+    if (r < 0 || !readPath(reply.m, device)) {
+        reason = r < 0 && !named(error, "org.freedesktop.ColorManager.NotFound")
+                     ? colordError(error, r)
+                     : "colord has no display device for output " + outputName;
+        return false;
+    }
+    return true;
+}
+
+// A name for a profile colord does not know yet: the same for the same
+// file, so that colord's record of which device had it still applies.
+std::string profileIdFor(const std::string& path)
+{
+    std::uint64_t hash = 0xcbf29ce484222325u; // FNV-1a, 64 bits
+    for (const char c : path) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 0x100000001b3u;
+    }
+    char text[40];
+    std::snprintf(text, sizeof text, "rampolo-%016llx", static_cast<unsigned long long>(hash));
+    return text;
+}
+
+// The profile colord holds for the file: the one it knows by that name, or
+// one made from the file, sent open so that colord reads it even where it
+// may not open the person's files itself.
+bool colordProfileFor(sd_bus* bus, const std::string& path, std::string& profile, std::string& reason)
+{
+    {
+        BusError error;
+        BusMessage reply;
+        const int r = SdBus::get()->call_method(bus, kService, kManagerPath, kManager, "FindProfileByFilename",
+                                                &error.e, &reply.m, "s", path.c_str());
+        if (r >= 0 && readPath(reply.m, profile))
+            return true;
+        if (r < 0 && !named(error, "org.freedesktop.ColorManager.NotFound")) {
+            reason = colordError(error, r);
+            return false;
+        }
+    }
+    OpenFile file;
+    file.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (file.fd < 0) {
+        reason = path + ": " + std::strerror(errno);
+        return false;
+    }
+    BusError error;
+    BusMessage reply;
+    const std::string id = profileIdFor(path);
+    const int r =
+        SdBus::get()->call_method(bus, kService, kManagerPath, kManager, "CreateProfileWithFd", &error.e, &reply.m,
+                                  "ssha{ss}", id.c_str(), "normal", file.fd, 1, "Filename", path.c_str());
+    if (r < 0 || !readPath(reply.m, profile)) {
+        reason = "colord refused the profile: " + colordError(error, r);
+        return false;
+    }
+    return true;
+}
 
 } // namespace
 
 std::optional<AssignedProfile> colordProfile(const std::string& outputName)
 {
-    if (!SdBus::get())
-        return std::nullopt;
     Bus bus;
-    if (SdBus::get()->open_system(&bus.bus) < 0)
+    std::string devicePath, ignored;
+    if (!bus.open(ignored) || !findDevice(bus.bus, outputName, devicePath, ignored))
         return std::nullopt;
-    SdBus::get()->set_method_call_timeout(bus.bus, kTimeoutMicroseconds);
-
-    BusError error;
-    BusMessage reply;
-    if (SdBus::get()->call_method(bus.bus, kService, "/org/freedesktop/ColorManager", "org.freedesktop.ColorManager",
-                                  "FindDeviceByProperty", &error.e, &reply.m, "ss", "XRANDR_name",
-                                  outputName.c_str()) < 0)
-        return std::nullopt;
-    const char* device = nullptr;
-    if (SdBus::get()->message_read(reply.m, "o", &device) < 0 || !device)
-        return std::nullopt;
-    const std::string devicePath = device;
 
     // "*" takes the device's default profile, whatever its qualifiers.
     BusMessage request;
     char any[] = "*";
     char* qualifiers[] = {any, nullptr};
-    if (SdBus::get()->message_new_method_call(bus.bus, &request.m, kService, devicePath.c_str(),
-                                              "org.freedesktop.ColorManager.Device", "GetProfileForQualifiers") < 0 ||
+    if (SdBus::get()->message_new_method_call(bus.bus, &request.m, kService, devicePath.c_str(), kDevice,
+                                              "GetProfileForQualifiers") < 0 ||
         SdBus::get()->message_append_strv(request.m, qualifiers) < 0)
         return std::nullopt;
-    BusError error2;
+    BusError error;
     BusMessage profileReply;
-    if (SdBus::get()->call(bus.bus, request.m, kTimeoutMicroseconds, &error2.e, &profileReply.m) < 0)
-        return std::nullopt;
-    const char* profile = nullptr;
-    if (SdBus::get()->message_read(profileReply.m, "o", &profile) < 0 || !profile)
+    std::string profile;
+    if (SdBus::get()->call(bus.bus, request.m, kTimeoutMicroseconds, &error.e, &profileReply.m) < 0 ||
+        !readPath(profileReply.m, profile))
         return std::nullopt;
 
-    BusError error3;
+    BusError error2;
     char* filename = nullptr;
-    if (SdBus::get()->get_property_string(bus.bus, kService, profile, "org.freedesktop.ColorManager.Profile",
-                                          "Filename", &error3.e, &filename) < 0 ||
+    if (SdBus::get()->get_property_string(bus.bus, kService, profile.c_str(), "org.freedesktop.ColorManager.Profile",
+                                          "Filename", &error2.e, &filename) < 0 ||
         !filename)
         return std::nullopt;
     AssignedProfile result;
@@ -72,6 +178,39 @@ std::optional<AssignedProfile> colordProfile(const std::string& outputName)
     if (result.path.empty())
         return std::nullopt;
     return result;
+}
+
+bool assignColordProfile(const std::string& outputName, const std::filesystem::path& profile, std::string& reason)
+{
+    std::error_code failed;
+    const std::string path = std::filesystem::absolute(profile, failed).string();
+    if (failed) {
+        reason = "the current folder is unknown (" + failed.message() + ")";
+        return false;
+    }
+    Bus bus;
+    std::string device, made;
+    if (!bus.open(reason) || !findDevice(bus.bus, outputName, device, reason) ||
+        !colordProfileFor(bus.bus, path, made, reason))
+        return false;
+    {
+        BusError error;
+        const int r = SdBus::get()->call_method(bus.bus, kService, device.c_str(), kDevice, "AddProfile", &error.e,
+                                                nullptr, "so", "hard", made.c_str());
+        // A profile the device has already is what was asked for.
+        if (r < 0 && !named(error, "org.freedesktop.ColorManager.Device.ProfileAlreadyAdded")) {
+            reason = "colord did not add the profile to the display: " + colordError(error, r);
+            return false;
+        }
+    }
+    BusError error;
+    const int r = SdBus::get()->call_method(bus.bus, kService, device.c_str(), kDevice, "MakeProfileDefault", &error.e,
+                                            nullptr, "o", made.c_str());
+    if (r < 0) {
+        reason = "colord did not make the profile the display's default: " + colordError(error, r);
+        return false;
+    }
+    return true;
 }
 
 } // namespace rampolo::display

@@ -7,8 +7,7 @@
 # Exits 77 (skipped) without colord.
 set -uo pipefail
 dir=$1 cli=$2 profile=$3
-colord=/usr/libexec/colord
-[ -x "$colord" ] && command -v busctl >/dev/null || { echo "colord or busctl is not installed"; exit 77; }
+[ -x /usr/libexec/colord ] && command -v busctl >/dev/null || { echo "colord or busctl is not installed"; exit 77; }
 export DISPLAY=$(cat "$dir/display")
 unset WAYLAND_DISPLAY XDG_SESSION_TYPE
 work=$(mktemp -d)
@@ -16,34 +15,8 @@ pids=()
 cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done; wait 2>/dev/null; rm -rf "$work"; }
 trap cleanup EXIT
 
-cat >"$work/system.conf" <<CONF
-<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>system</type>
-  <listen>unix:path=$work/system_bus_socket</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow user="*"/>
-    <allow own="*"/>
-    <allow send_type="method_call"/>
-    <allow send_type="signal"/>
-    <allow send_requested_reply="true" send_type="method_return"/>
-    <allow send_requested_reply="true" send_type="error"/>
-    <allow receive_type="method_call"/>
-    <allow receive_type="method_return"/>
-    <allow receive_type="error"/>
-    <allow receive_type="signal"/>
-  </policy>
-</busconfig>
-CONF
-dbus-daemon --config-file="$work/system.conf" --nofork >"$work/dbus.log" 2>&1 &
-pids+=($!)
-export DBUS_SYSTEM_BUS_ADDRESS=unix:path=$work/system_bus_socket
-for _ in $(seq 100); do [ -S "$work/system_bus_socket" ] && break; sleep 0.05; done
-"$colord" >"$work/colord.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do busctl --system status org.freedesktop.ColorManager >/dev/null 2>&1 && break; sleep 0.05; done
+. "$(dirname "$0")/colord_bus.sh"
+start_colord "$work" || exit 1
 
 failures=0
 expect() { # expect DESCRIPTION PATTERN: the first output line must match
@@ -56,10 +29,9 @@ expect() { # expect DESCRIPTION PATTERN: the first output line must match
 expect "without colord's device, DUMMY0 has no profile" '^DUMMY0  256 entries  .*profile: none$'
 
 id=rampolo-$$-$RANDOM
-cm() { busctl --system call org.freedesktop.ColorManager "$@" | awk '{ print $2 }' | tr -d '"'; }
-device=$(cm /org/freedesktop/ColorManager org.freedesktop.ColorManager CreateDevice 'ssa{ss}' "display-$id" normal 2 \
+device=$(colord_call /org/freedesktop/ColorManager org.freedesktop.ColorManager CreateDevice 'ssa{ss}' "display-$id" normal 2 \
   XRANDR_name DUMMY0 Kind display)
-made=$(cm /org/freedesktop/ColorManager org.freedesktop.ColorManager CreateProfile 'ssa{ss}' "profile-$id" normal 1 \
+made=$(colord_call /org/freedesktop/ColorManager org.freedesktop.ColorManager CreateProfile 'ssa{ss}' "profile-$id" normal 1 \
   Filename "$profile")
 busctl --system call org.freedesktop.ColorManager "$device" org.freedesktop.ColorManager.Device AddProfile so hard "$made"
 [ -n "$device" ] && [ -n "$made" ] || { echo "colord did not make the device and profile"; cat "$work/colord.log"; exit 1; }
