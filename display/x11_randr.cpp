@@ -314,6 +314,82 @@ public:
         return profile;
     }
 
+    int eventDescriptor() override
+    {
+        if (!listening_) {
+            // Outputs plugged, switched or moved, and their properties (an
+            // _ICC_PROFILE or EDID set by another program). A ramp set by
+            // another program sends nothing: the keeper reads at intervals.
+            xcb_randr_select_input(connection_, root_,
+                                   XCB_RANDR_NOTIFY_MASK_SCREEN_CHANGE | XCB_RANDR_NOTIFY_MASK_CRTC_CHANGE |
+                                       XCB_RANDR_NOTIFY_MASK_OUTPUT_CHANGE | XCB_RANDR_NOTIFY_MASK_OUTPUT_PROPERTY);
+            xcb_flush(connection_);
+            listening_ = true;
+        }
+        return xcb_get_file_descriptor(connection_);
+    }
+
+    bool takeEvents(bool& changed, std::string& lost) override
+    {
+        changed = false;
+        const xcb_query_extension_reply_t* randr = xcb_get_extension_data(connection_, &xcb_randr_id);
+        while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
+            const int type = event->response_type & 0x7f;
+            if (randr && (type == randr->first_event + XCB_RANDR_SCREEN_CHANGE_NOTIFY ||
+                          type == randr->first_event + XCB_RANDR_NOTIFY))
+                changed = true;
+            std::free(event);
+        }
+        if (xcb_connection_has_error(connection_)) {
+            lost = kServerGone;
+            return false;
+        }
+        return true;
+    }
+
+    // "ICC Profiles in X": the output's _ICC_PROFILE property, and the root
+    // window's _ICC_PROFILE (first monitor) or _ICC_PROFILE_n.
+    bool publishProfile(const Output& output, std::span<const std::uint8_t> profile, std::string& reason) override
+    {
+        const auto id = outputIds_.find(output.name);
+        const auto order = outputOrder_.find(output.name);
+        if (id == outputIds_.end() || order == outputOrder_.end()) {
+            reason = "output " + output.name + " is not in the last listing";
+            return false;
+        }
+        const std::string rootName =
+            order->second == 0 ? "_ICC_PROFILE" : "_ICC_PROFILE_" + std::to_string(order->second);
+        const xcb_atom_t outputAtom = internAtom("_ICC_PROFILE", false), rootAtom = internAtom(rootName.c_str(), false);
+        if (outputAtom == XCB_NONE || rootAtom == XCB_NONE) {
+            reason = answers_.lost() ? kServerGone : "the X server gave no atom for " + rootName;
+            return false;
+        }
+        // Without BIG-REQUESTS a request holds 256 KiB; a profile larger
+        // than what one request may carry goes in pieces, appended.
+        const std::size_t most = std::max<std::size_t>(4096, xcb_get_maximum_request_length(connection_) * 4 - 64);
+        std::vector<xcb_void_cookie_t> cookies;
+        for (std::size_t at = 0; at < profile.size() || at == 0; at += most) {
+            const std::size_t n = std::min(most, profile.size() - at);
+            const std::uint8_t mode = at == 0 ? XCB_PROP_MODE_REPLACE : XCB_PROP_MODE_APPEND;
+            cookies.push_back(
+                xcb_randr_change_output_property_checked(connection_, id->second, outputAtom, XCB_ATOM_CARDINAL, 8,
+                                                         mode, static_cast<std::uint32_t>(n), profile.data() + at));
+            cookies.push_back(xcb_change_property_checked(connection_, mode, root_, rootAtom, XCB_ATOM_CARDINAL, 8,
+                                                          static_cast<std::uint32_t>(n), profile.data() + at));
+            if (profile.empty())
+                break;
+        }
+        if (!answers_.settle(reason))
+            return false;
+        for (const xcb_void_cookie_t cookie : cookies)
+            if (xcb_generic_error_t* error = xcb_request_check(connection_, cookie)) {
+                reason = errorText(error, "ChangeProperty");
+                std::free(error);
+                return false;
+            }
+        return true;
+    }
+
 private:
     static xcb_randr_crtc_t crtcOf(const Output& output) { return static_cast<xcb_randr_crtc_t>(output.id); }
 
@@ -328,17 +404,19 @@ private:
                 std::min<std::size_t>(reply->num_items, static_cast<std::size_t>(std::max(length, 0)))};
     }
 
-    xcb_atom_t internAtom(const char* name)
+    // The atom for `name`; with `onlyIfExists`, none for a name no client has used.
+    xcb_atom_t internAtom(const char* name, bool onlyIfExists = true)
     {
         std::string ignored;
         Reply<xcb_intern_atom_reply_t> reply = answers_.await<xcb_intern_atom_reply_t>(
-            xcb_intern_atom(connection_, 1, static_cast<std::uint16_t>(std::strlen(name)), name).sequence, "InternAtom",
-            ignored);
+            xcb_intern_atom(connection_, onlyIfExists, static_cast<std::uint16_t>(std::strlen(name)), name).sequence,
+            "InternAtom", ignored);
         return reply ? reply->atom : XCB_NONE;
     }
 
     xcb_connection_t* connection_;
     Answers answers_;
+    bool listening_ = false;
     xcb_window_t root_;
     std::string display_;
     int major_, minor_;

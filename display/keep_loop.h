@@ -1,0 +1,39 @@
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "keeper.h"
+
+namespace rampolo::display {
+
+// Something besides the display server that the keeper's loop waits on
+// (logind's resume and unlock signals, say): a descriptor, what to wait for
+// on it, and what to do when it is ready.
+class LoopSource {
+public:
+    virtual ~LoopSource() = default;
+    virtual int descriptor() const = 0;
+    virtual short events() const = 0;
+    // The longest the loop may wait before calling ready() anyway (-1: no limit).
+    virtual int timeoutMilliseconds() const { return -1; }
+    // Handles what arrived; sets `recheck` when the outputs should be
+    // checked once the display settles.
+    virtual void ready(bool& recheck) = 0;
+};
+
+struct KeepLoopOptions {
+    std::chrono::milliseconds interval{2000}; // every ramp read this often: no event tells of a ramp set
+    std::chrono::milliseconds settle{500};    // after a configuration change, before the check
+};
+
+// The keeper's one loop: waits on the display server's events, the other
+// sources, the interval and SIGTERM/SIGINT, and checks at start, every
+// interval, and once things settle after an event. Returns 0 when asked to
+// stop (ramps left as loaded), 1 when the display server went away (said
+// through the log with the reason).
+int runKeepLoop(VideoCard& card, Keeper& keeper, const std::vector<LoopSource*>& sources,
+                const KeepLoopOptions& options, const Keeper::Log& log);
+
+} // namespace rampolo::display

@@ -1,0 +1,88 @@
+#include "keeper_lock.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <string_view>
+#include <unistd.h>
+
+namespace rampolo::display {
+
+namespace {
+
+bool lockPath(std::string& path, std::string& reason)
+{
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (!runtime || *runtime != '/') {
+        reason = "XDG_RUNTIME_DIR is not set, so there is no place to say that a keeper runs";
+        return false;
+    }
+    path = std::string(runtime) + "/rampolo-keep.lock";
+    return true;
+}
+
+// The whole file, write-locked: a record lock, whose holder the system
+// tells without the asker taking it.
+flock wholeFile(short type)
+{
+    struct flock lock = {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    return lock;
+}
+
+long holderOf(int fd)
+{
+    struct flock lock = wholeFile(F_WRLCK);
+    if (fcntl(fd, F_GETLK, &lock) != 0 || lock.l_type == F_UNLCK)
+        return 0;
+    return lock.l_pid;
+}
+
+} // namespace
+
+std::unique_ptr<KeeperLock> KeeperLock::take(std::string& reason)
+{
+    std::string path;
+    if (!lockPath(path, reason))
+        return nullptr;
+    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) {
+        reason = path + ": " + std::strerror(errno);
+        return nullptr;
+    }
+    struct flock lock = wholeFile(F_WRLCK);
+    if (fcntl(fd, F_SETLK, &lock) != 0) {
+        const long other = holderOf(fd);
+        reason = other > 0 ? "process " + std::to_string(other) + " already keeps the calibration loaded"
+                           : "another keeper already keeps the calibration loaded";
+        close(fd);
+        return nullptr;
+    }
+    const std::string pid = std::to_string(getpid()) + "\n";
+    if (ftruncate(fd, 0) != 0 || pwrite(fd, pid.data(), pid.size(), 0) != static_cast<ssize_t>(pid.size())) {
+        reason = path + ": " + std::strerror(errno);
+        close(fd);
+        return nullptr;
+    }
+    return std::unique_ptr<KeeperLock>(new KeeperLock(fd));
+}
+
+KeeperLock::~KeeperLock() { close(fd_); }
+
+long KeeperLock::holder()
+{
+    std::string path, reason;
+    if (!lockPath(path, reason))
+        return 0;
+    // Asking needs the file open for writing, as the lock asked about is a write lock.
+    const int fd = open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return 0;
+    const long pid = holderOf(fd);
+    close(fd);
+    return pid;
+}
+
+} // namespace rampolo::display
