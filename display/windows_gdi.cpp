@@ -1,7 +1,11 @@
 // The Windows back end: GDI's device gamma ramps per monitor.
 #include "windows_gdi.h"
 
+#include <algorithm>
+#include <vector>
 #include <windows.h>
+
+#include "monitor_identity.h"
 
 namespace rampolo::display {
 
@@ -15,6 +19,50 @@ std::string utf8(const wchar_t* text)
     std::string out(static_cast<std::size_t>(size - 1), '\0');
     WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), size, nullptr, nullptr);
     return out;
+}
+
+// The EDID Windows keeps for the monitor whose device interface is
+// `interfaceName` ("\\?\DISPLAY#DEL40F4#5&2b3a&0&UID4352#{e6f07b5f-...}"): the
+// value EDID of the registry key Enum\DISPLAY\DEL40F4\5&2b3a&0&UID4352\Device
+// Parameters. Empty when there is none.
+std::vector<std::uint8_t> registryEdid(const std::wstring& interfaceName)
+{
+    constexpr DWORD kMaxEdid = 256 * 128;
+    const std::wstring prefix = L"\\\\?\\";
+    const std::size_t classStart = interfaceName.rfind(L'#');
+    if (interfaceName.rfind(prefix, 0) != 0 || classStart == std::wstring::npos || classStart < prefix.size())
+        return {};
+    std::wstring instance = interfaceName.substr(prefix.size(), classStart - prefix.size());
+    for (wchar_t& c : instance)
+        if (c == L'#')
+            c = L'\\';
+    const std::wstring key = L"SYSTEM\\CurrentControlSet\\Enum\\" + instance + L"\\Device Parameters";
+    DWORD size = 0;
+    if (RegGetValueW(HKEY_LOCAL_MACHINE, key.c_str(), L"EDID", RRF_RT_REG_BINARY, nullptr, nullptr, &size) !=
+            ERROR_SUCCESS ||
+        size == 0 || size > kMaxEdid)
+        return {};
+    std::vector<std::uint8_t> edid(size);
+    if (RegGetValueW(HKEY_LOCAL_MACHINE, key.c_str(), L"EDID", RRF_RT_REG_BINARY, nullptr, edid.data(), &size) !=
+        ERROR_SUCCESS)
+        return {};
+    edid.resize(std::min<DWORD>(size, static_cast<DWORD>(edid.size())));
+    return edid;
+}
+
+// The monitor on an adapter's output: its EDID where Windows keeps one, else
+// the monitor device's id and the name Windows gives it.
+void identifyWindowsMonitor(Output& output, const wchar_t* adapterName)
+{
+    DISPLAY_DEVICEW monitor{};
+    monitor.cb = sizeof monitor;
+    if (!EnumDisplayDevicesW(adapterName, 0, &monitor, EDD_GET_DEVICE_INTERFACE_NAME)) {
+        identifyMonitor(output, {});
+        return;
+    }
+    identifyMonitor(output, registryEdid(monitor.DeviceID), "device:" + utf8(monitor.DeviceID));
+    if (output.monitorName.empty())
+        output.monitorName = utf8(monitor.DeviceString);
 }
 
 // A monitor's device context, released in scope.
@@ -46,6 +94,7 @@ public:
                 output.name = utf8(name.rfind(L"\\\\.\\", 0) == 0 ? name.c_str() + 4 : name.c_str());
                 output.id = k;
                 output.rampSize = 256;
+                identifyWindowsMonitor(output, device.DeviceName);
                 devices_.push_back(name);
                 result.push_back(std::move(output));
             }
@@ -56,6 +105,7 @@ public:
             reason = "Windows lists no monitor attached to the desktop";
             return false;
         }
+        separateTwins(result);
         return true;
     }
 
