@@ -11,6 +11,7 @@
 #include <xcb/xcb.h>
 
 #include "edid_builder.h"
+#include "x11_output_edid.h"
 #include "x11_randr.h"
 
 namespace rampolo::display {
@@ -79,9 +80,6 @@ struct Connection {
     }
 };
 
-template <typename T>
-using Reply = std::unique_ptr<T, decltype(&std::free)>;
-
 class X11Monitors : public ::testing::TestWithParam<ServerCase> {
 protected:
     void SetUp() override
@@ -103,39 +101,10 @@ protected:
                 setEdid(output, {});
     }
 
-    // Sets the output's EDID property as drivers do (INTEGER, 8 bits), or
-    // removes it for no bytes; waits for the server to have done it.
     void setEdid(const std::string& outputName, const std::vector<std::uint8_t>& edid)
     {
-        xcb_connection_t* c = server_.c;
-        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-        Reply<xcb_intern_atom_reply_t> atom(xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, 4, "EDID"), nullptr),
-                                            &std::free);
-        Reply<xcb_randr_get_screen_resources_current_reply_t> resources(
-            xcb_randr_get_screen_resources_current_reply(c, xcb_randr_get_screen_resources_current(c, root), nullptr),
-            &std::free);
-        ASSERT_TRUE(atom && resources);
-        const xcb_randr_output_t* outputs = xcb_randr_get_screen_resources_current_outputs(resources.get());
-        for (int k = 0; k < xcb_randr_get_screen_resources_current_outputs_length(resources.get()); ++k) {
-            Reply<xcb_randr_get_output_info_reply_t> info(
-                xcb_randr_get_output_info_reply(c, xcb_randr_get_output_info(c, outputs[k], 0), nullptr), &std::free);
-            ASSERT_TRUE(info);
-            const std::string name(reinterpret_cast<const char*>(xcb_randr_get_output_info_name(info.get())),
-                                   static_cast<std::size_t>(xcb_randr_get_output_info_name_length(info.get())));
-            if (name != outputName)
-                continue;
-            const xcb_void_cookie_t done =
-                edid.empty()
-                    ? xcb_randr_delete_output_property_checked(c, outputs[k], atom->atom)
-                    : xcb_randr_change_output_property_checked(c, outputs[k], atom->atom, XCB_ATOM_INTEGER, 8,
-                                                               XCB_PROP_MODE_REPLACE,
-                                                               static_cast<std::uint32_t>(edid.size()), edid.data());
-            Reply<xcb_generic_error_t> error(xcb_request_check(c, done), &std::free);
-            // Removing a property an output does not have is refused, and harmless.
-            ASSERT_TRUE(!error || edid.empty()) << "the server refused the EDID of " << outputName;
-            return;
-        }
-        FAIL() << "the server has no output " << outputName;
+        std::string reason;
+        ASSERT_TRUE(testing::setOutputEdid(server_.c, outputName, edid, reason)) << reason;
     }
 
     Connection server_;
