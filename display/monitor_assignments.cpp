@@ -230,7 +230,7 @@ bool assignmentsFile(std::filesystem::path& file, std::string& reason)
         file = std::filesystem::path(home) / ".config" / store;
         return true;
     }
-    reason = "neither XDG_CONFIG_HOME nor HOME is set";
+    reason = "neither HOME nor an absolute XDG_CONFIG_HOME is set";
     return false;
 #endif
 }

@@ -285,6 +285,7 @@ TEST_F(AssignmentsFile, ComesFromXdgConfigHomeOrHome)
         // A relative XDG_CONFIG_HOME is ignored, as the XDG base directories say.
         {"cfg", "/home/r", "/home/r/.config/rampolo/assignments.json"},
         {nullptr, nullptr, ""},
+        {"cfg", nullptr, ""},
     };
     for (const Case& c : cases) {
         unsetenv("XDG_CONFIG_HOME");
@@ -297,7 +298,7 @@ TEST_F(AssignmentsFile, ComesFromXdgConfigHomeOrHome)
         std::string reason;
         const bool found = assignmentsFile(file, reason);
         EXPECT_EQ(found, *c.file != '\0') << c.file;
-        EXPECT_EQ(found ? file.string() : reason, found ? c.file : "neither XDG_CONFIG_HOME nor HOME is set");
+        EXPECT_EQ(found ? file.string() : reason, found ? c.file : "neither HOME nor an absolute XDG_CONFIG_HOME is set");
     }
 }
 
