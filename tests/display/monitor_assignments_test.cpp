@@ -298,7 +298,8 @@ TEST_F(AssignmentsFile, ComesFromXdgConfigHomeOrHome)
         std::string reason;
         const bool found = assignmentsFile(file, reason);
         EXPECT_EQ(found, *c.file != '\0') << c.file;
-        EXPECT_EQ(found ? file.string() : reason, found ? c.file : "neither HOME nor an absolute XDG_CONFIG_HOME is set");
+        EXPECT_EQ(found ? file.string() : reason,
+                  found ? c.file : "neither HOME nor an absolute XDG_CONFIG_HOME is set");
     }
 }
 
