@@ -179,9 +179,10 @@ void Keeper::checkOutput(const Output& output, const MonitorAssignments& assignm
         return;
     }
     state.restores.push_back(now);
-    if (loadAndCheck(card_, output, rampFromTable(kept.expected.table, output.rampSize), reason)) {
+    int bits = 16;
+    if (loadAndCheck(card_, output, rampFromTable(kept.expected.table, output.rampSize), reason, &bits)) {
         state.said = kRestored;
-        log_(outputAndMonitor(output) + ": " + verdictText(c) + ": loaded the calibration, read back identical");
+        log_(outputAndMonitor(output) + ": " + verdictText(c) + ": loaded the calibration, " + readBackText(bits));
     } else {
         say(state, output, verdictText(c), "could not load the calibration: " + reason);
     }

@@ -1,5 +1,7 @@
 #include "output_access.h"
 
+#include <algorithm>
+
 #include "comparison.h"
 
 namespace rampolo::display {
@@ -60,7 +62,7 @@ bool readOutputRamp(VideoCard& card, const Output& output, VideoRamp& ramp, std:
     return card.readRamp(output, ramp, reason);
 }
 
-bool loadAndCheck(VideoCard& card, const Output& output, const VideoRamp& ramp, std::string& reason)
+bool loadAndCheck(VideoCard& card, const Output& output, const VideoRamp& ramp, std::string& reason, int* heldBits)
 {
     if (output.rampSize < 2) {
         reason = "it has no gamma ramp";
@@ -72,11 +74,27 @@ bool loadAndCheck(VideoCard& card, const Output& output, const VideoRamp& ramp, 
     if (!card.readRamp(output, back, reason))
         return false;
     const Comparison c = compare(ramp, back);
-    if (c.verdict != Verdict::Identical) {
+    if (c.verdict != Verdict::Identical && c.verdict != Verdict::Loaded) {
         reason = "the video card kept another ramp (" + verdictText(c) + ")";
         return false;
     }
+    if (heldBits) {
+        // A card that keeps b bits is off by less than 2^(16-b).
+        int largest = 0;
+        for (const ChannelDifference& d : c.channels)
+            largest = std::max(largest, d.largest);
+        int bits = 16;
+        while (largest > kIdenticalUnits && bits > 8 && (1 << (16 - bits)) <= largest)
+            --bits;
+        *heldBits = bits;
+    }
     return true;
+}
+
+std::string readBackText(int heldBits)
+{
+    return heldBits >= 16 ? "read back identical"
+                          : "read back within 1/255 (held to " + std::to_string(heldBits) + " bits)";
 }
 
 std::string outputLabel(const Output& o)

@@ -24,10 +24,16 @@ bool chooseOutputs(const std::vector<Output>& outputs, const std::string& name, 
 // The ramp the output holds; false with the reason.
 bool readOutputRamp(VideoCard& card, const Output& output, VideoRamp& ramp, std::string& reason);
 
-// Loads `ramp` into `output` and reads it back: true only when the card
-// holds it within 2/65535. A card that quietly keeps another ramp is
-// reported as refusing.
-bool loadAndCheck(VideoCard& card, const Output& output, const VideoRamp& ramp, std::string& reason);
+// Loads `ramp` into `output` and reads it back: true when the card holds it
+// within 1/255, as far as calibration goes. A card that quietly keeps
+// another ramp is reported as refusing. `heldBits`, when given, gets the
+// precision the card kept: 16 when it holds the ramp within 2/65535, fewer
+// for a card that rounds (Wine's GDI keeps 8).
+bool loadAndCheck(VideoCard& card, const Output& output, const VideoRamp& ramp, std::string& reason,
+                  int* heldBits = nullptr);
+
+// "read back identical", or "read back within 1/255 (held to 8 bits)".
+std::string readBackText(int heldBits);
 
 // An output's name with those that share its CRTC: "DP-1+DP-2".
 std::string outputLabel(const Output& output);
