@@ -1,268 +1,255 @@
+// rampolo-cli's command line, declared with CLI11: one subcommand per
+// command with its options, its help and its callback. The rules every
+// command keeps (a value given once, never empty) are declared on the
+// options; what the parser cannot declare is checked in the callback before
+// the command runs.
 #include "cli.h"
-#include "cli_output.h"
-#include "diff_command.h"
-#include "video_card_commands.h"
 
+#include <CLI/CLI.hpp>
 #include <algorithm>
 #include <array>
-#include <charconv>
-#include <filesystem>
-#include <set>
-#include <string_view>
-#include <utility>
+#include <functional>
 
-#include "csv_export.h"
-#include "durable_batch.h"
-#include "messages.h"
-#include "number_format.h"
-#include "profile_loading.h"
-#include "table_text.h"
-#include "utf8_path.h"
+#include "cli_texts.h"
+#include "commands.h"
+#include "help_format.h"
+#include "standard_output.h"
 #include "version.h"
 
 namespace rampolo {
 
 namespace {
 
-constexpr const char* kUsage =
-    "Usage: rampolo-cli show [--json] PROFILE | show [--json] --output NAME\n"
-    "       rampolo-cli export [--encoding E] PROFILE OUT.csv   (OUT - writes to standard output)\n"
-    "       rampolo-cli export [--encoding E] --output NAME OUT.csv\n"
-    "       rampolo-cli export --format cal SOURCE OUT.cal   (SOURCE a profile or a .cal file)\n"
-    "       rampolo-cli export [--encoding E] --to DIR PROFILE...\n"
-    "       rampolo-cli diff [--json] A B   (each a profile, a .cal file or --output NAME)\n"
-    "       rampolo-cli displays [--json]\n"
-    "       rampolo-cli verify PROFILE [--output NAME]\n"
-    "       rampolo-cli apply PROFILE [--output NAME] | reset [--output NAME]\n"
-    "       rampolo-cli --help | --version\n";
+using namespace cli_texts;
 
-constexpr const char* kHelpCommands =
-    "Commands:\n"
-    "  show PROFILE            the 256 rows of the calibration table and the gammas at index 128\n"
-    "  show --json PROFILE     the same as one JSON object\n"
-    "  export PROFILE OUT.csv  the CSV export file (UTF-16LE); OUT - writes it to standard output\n"
-    "  export --to DIR PROFILE...\n"
-    "                          DIR/VCGT_values_<title>.csv for each profile\n"
-    "  --encoding utf-16le     the CSV file as documented (the default, as the desktop program writes it)\n"
-    "  --encoding utf-8        the same text as UTF-8, which spreadsheets open as it is\n"
-    "  --format cal            an Argyll calibration file (.cal) of the table instead of the CSV file\n"
-    "Everything that takes a profile also takes a .cal file.\n\n"
-    "The video card (the X server DISPLAY names):\n"
-    "  displays                each connected output: ramp size, its ramp against its assigned profile\n"
-    "  show --output NAME      the ramp loaded in that output, as a table (export --output: as a file)\n"
-    "  verify PROFILE          the profile's calibration against each output's loaded ramp (or --output NAME);\n"
-    "                          exit 0 when every one is identical or loaded (within 1/255)\n"
-    "  apply PROFILE           load the profile's calibration (every output, or --output NAME), read it back\n"
-    "  reset                   load the linear ramp, read it back\n"
-    "                          Loaded ramps last until the next login or loader run.\n\n"
-    "Exit status: 0 success, 1 a profile or file failed, 2 usage error.\n";
+// A usage problem found after parsing; reported like the parser's own.
+struct UsageProblem : CLI::ParseError {
+    explicit UsageProblem(std::string_view problem)
+        : CLI::ParseError("UsageProblem", std::string(problem), CLI::ExitCodes::ValidationError)
+    {}
+};
 
-constexpr std::string_view kNotAFolder = "not a folder";
-constexpr std::string_view kNameTaken = " was already written by an earlier profile of this run";
-constexpr std::string_view kStdoutFailed =
-    "-: The VCGT values could not be exported, standard output could not be written.";
-// The tool's other words are the core's (messages.h): one text per failure.
-
-int show(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
+const CLI::Validator& notEmpty()
 {
-    bool json = false;
-    std::vector<std::string> paths;
-    std::string output;
-    for (std::size_t i = 1; i < args.size(); ++i) {
-        if (args[i] == "--json")
-            json = true;
-        else if (args[i] == "--output" && i + 1 < args.size() && output.empty())
-            output = args[++i];
-        else if (args[i].size() > 1 && args[i][0] == '-')
-            return usageError(err, "unknown option " + args[i]);
-        else
-            paths.push_back(args[i]);
-    }
-    if (!output.empty()) {
-        if (!paths.empty())
-            return usageError(err, "show takes a profile or --output NAME, not both");
-        return showOutputCommand(output, json, out, err);
-    }
-    if (paths.size() != 1)
-        return usageError(err, "show takes one profile");
-    VcgtTable table;
-    LoadDetails details;
-    if (!loadOrReport(paths[0], table, err, &details))
-        return 1;
-    if (json)
-        printJson(paths[0], table, formJson(details.form), out);
-    else
-        printTable(table, out);
-    return 0;
+    static const CLI::Validator validator(
+        [](const std::string& value) { return value.empty() ? std::string(kEmptyValue) : std::string(); }, "");
+    return validator;
 }
 
-int exportOne(const std::string& profile, const std::string& target, const FileFormat& format, std::ostream& out,
-              std::ostream& err)
+// A value option or an argument: given once (CLI11's rule for a single
+// value), never empty.
+CLI::Option* valueOption(CLI::App& command, const char* name, std::string& value, std::string_view help,
+                         const char* valueName = "")
 {
-    VcgtTable table;
-    if (!loadOrReport(profile, table, err))
-        return 1;
-    if (target == "-") {
-        const std::string bytes = fileBytes(table, format, utf8String(utf8Path(profile).stem()));
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.flush();
-        if (!out) {
-            err << kStdoutFailed << "\n";
-            return 1;
-        }
-        return 0;
-    }
-    const WriteResult result = writeFile(target, table, format, utf8String(utf8Path(profile).stem()));
-    if (!result) {
-        err << writeFailureLine(target, result) << "\n";
-        return 1;
-    }
-    return 0;
+    CLI::Option* option = command.add_option(name, value, std::string(help))->check(notEmpty());
+    if (*valueName)
+        option->type_name(valueName);
+    return option;
 }
 
-int exportMany(const std::string& folderName, const std::vector<std::string>& profiles, const FileFormat& format,
-               std::ostream& err)
+// A value from a fixed set, shown as "{a,b}".
+template <std::size_t N>
+CLI::Option* choiceOption(CLI::App& command, const char* name, std::string& value, std::string_view help,
+                          const std::array<std::string_view, N>& choices)
 {
-    std::error_code ec;
-    const std::filesystem::path folder = utf8Path(folderName);
-    if (!std::filesystem::is_directory(folder, ec)) {
-        err << folderName << ": " << kNotAFolder << "\n";
-        return 1;
-    }
-    // Profiles go in chunks: each chunk's files are flushed together, then
-    // its failures are printed in the profiles' order, so memory stays the
-    // same however many profiles there are.
-    constexpr std::size_t kChunk = 256;
+    std::string shown;
+    for (const std::string_view choice : choices)
+        shown.append(shown.empty() ? "{" : ",").append(choice);
+    return command.add_option(name, value, std::string(help))
+        ->check(CLI::IsMember(std::vector<std::string>(choices.begin(), choices.end())).description(""))
+        ->type_name(shown + "}");
+}
+
+// A flag, which a second time is a usage error too.
+CLI::Option* flagOption(CLI::App& command, const char* name, bool& value, std::string_view help)
+{
+    return command.add_flag(name, value, std::string(help))->multi_option_policy(CLI::MultiOptionPolicy::Throw);
+}
+
+constexpr std::array<std::string_view, 2> kEncodings = {"utf-16le", "utf-8"};
+constexpr std::array<std::string_view, 2> kFormats = {"csv", "cal"};
+
+// What the command line asked for, filled in by the parser.
+struct Requests {
+    ShowRequest show;
+    ExportRequest exports;
+    std::string encoding{kEncodings[0]};
+    std::string format{kFormats[0]};
+    DiffRequest diff;
+    std::vector<std::string> diffOutputs, diffFiles;
+    DisplaysRequest displays;
+    RampRequest verify, apply, reset;
+    std::string helpTopic;
+};
+
+// What ran and how it ended: the subject of the line for an output that
+// could not be written, and the exit status.
+struct Run {
     int status = 0;
-    std::set<std::string> taken;
-    VcgtTable table;
-    DurableBatch batch(systemFileOps(), kChunk);
-    std::vector<std::string> failures;
-    std::vector<std::string> targets;
-    for (std::size_t first = 0; first < profiles.size(); first += kChunk) {
-        const std::size_t count = std::min(kChunk, profiles.size() - first);
-        failures.assign(count, {});
-        targets.assign(count, {});
-        for (std::size_t k = 0; k < count; ++k) {
-            const std::string& profile = profiles[first + k];
-            const std::string title = utf8String(utf8Path(profile).stem());
-            const std::string name = suggestedExportName(title) + format.extension();
-            if (taken.count(name)) {
-                failures[k] = profile + ": " + name + std::string(kNameTaken);
-                continue;
-            }
-            if (!loadOrReport(profile, table, failures[k]))
-                continue;
-            targets[k] = utf8String(folder / utf8Path(name));
-            const WriteResult staged = batch.add(utf8Path(targets[k]), fileBytes(table, format, title), k);
-            if (staged)
-                taken.insert(name);
-            else
-                failures[k] = profile + ": " + writeFailureLine(targets[k], staged);
-        }
-        for (const auto& [k, result] : batch.finish())
-            failures[k] = profiles[first + k] + ": " + writeFailureLine(targets[k], result);
-        for (const std::string& line : failures)
-            if (!line.empty()) {
-                err << line << "\n";
-                status = 1;
-            }
+    std::string_view unwritten;
+};
+
+constexpr const char* kDiffOutput = "--output";
+constexpr const char* kDiffFile = "CALIBRATION";
+
+// diff's sides in the order given, outputs' and files' mixed.
+std::vector<std::pair<std::string, bool>> sidesInOrder(const CLI::App& diff, const Requests& r)
+{
+    const CLI::Option* output = diff.get_option(kDiffOutput);
+    const CLI::Option* file = diff.get_option(kDiffFile);
+    std::vector<std::pair<std::string, bool>> sides;
+    std::size_t outputs = 0, files = 0;
+    for (const CLI::Option* option : diff.parse_order()) {
+        if (option == output)
+            sides.emplace_back(r.diffOutputs[outputs++], true);
+        else if (option == file)
+            sides.emplace_back(r.diffFiles[files++], false);
     }
-    return status;
+    return sides;
 }
 
-int exportCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
+CLI::App* addCommand(CLI::App& program, const Command& texts, Run& run, std::function<int()> body)
 {
-    std::string folder;
-    bool toFolder = false;
-    FileFormat format;
-    ExportEncoding& encoding = format.encoding;
-    bool encodingGiven = false;
-    bool formatGiven = false;
-    std::string output;
-    std::vector<std::string> rest;
-    for (std::size_t i = 1; i < args.size(); ++i) {
-        if (args[i] == "--encoding") {
-            if (encodingGiven || i + 1 >= args.size())
-                return usageError(err, "--encoding takes utf-16le or utf-8");
-            encodingGiven = true;
-            const std::string& name = args[++i];
-            if (name == "utf-8")
-                encoding = ExportEncoding::Utf8;
-            else if (name != "utf-16le")
-                return usageError(err, "--encoding takes utf-16le or utf-8, not " + name);
-        } else if (args[i] == "--format") {
-            if (formatGiven || i + 1 >= args.size())
-                return usageError(err, "--format takes csv or cal");
-            formatGiven = true;
-            const std::string& name = args[++i];
-            if (name == "cal")
-                format.calibration = true;
-            else if (name != "csv")
-                return usageError(err, "--format takes csv or cal, not " + name);
-        } else if (args[i] == "--output") {
-            if (!output.empty() || i + 1 >= args.size())
-                return usageError(err, "--output takes an output's name");
-            output = args[++i];
-        } else if (args[i] == "--to") {
-            if (toFolder || i + 1 >= args.size())
-                return usageError(err, "--to takes one folder");
-            toFolder = true;
-            folder = args[++i];
-        } else if (args[i] == "--") {
-            rest.insert(rest.end(), args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
-            break;
-        } else if (args[i].size() > 1 && args[i][0] == '-') {
-            return usageError(err, "unknown option " + args[i]);
-        } else {
-            rest.push_back(args[i]);
-        }
-    }
-    if (!output.empty()) {
-        if (toFolder || rest.size() != 1)
-            return usageError(err, "export --output NAME takes one output file");
-        return exportOutputCommand(output, rest[0], format, out, err);
-    }
-    if (toFolder) {
-        if (rest.empty())
-            return usageError(err, "export --to needs at least one profile");
-        return exportMany(folder, rest, format, err);
-    }
-    if (rest.size() != 2)
-        return usageError(err, "export takes a profile and an output file");
-    return exportOne(rest[0], rest[1], format, out, err);
+    CLI::App* command = program.add_subcommand(std::string(texts.name), std::string(texts.summary));
+    command->set_help_all_flag();
+    command->callback([&run, &texts, body = std::move(body)] {
+        run.unwritten = texts.unwritten;
+        run.status = body();
+    });
+    return command;
+}
+
+void declare(CLI::App& program, Requests& r, Run& run, std::ostream& out, std::ostream& err)
+{
+    program.formatter(std::make_shared<HelpFormat>());
+    program.set_help_flag("-h,--help", std::string(kHelpOption));
+    program.set_help_all_flag("--help-all", std::string(kHelpAllOption));
+    program.set_version_flag("--version", std::string(kProgram) + " " + kVersion, std::string(kVersionOption));
+    program.require_subcommand(0, 1);
+
+    CLI::App* show = addCommand(program, kShow, run, [&] { return showCommand(r.show, out, err); });
+    flagOption(*show, "--json", r.show.json, kJsonOption);
+    // A profile or an output, one of the two.
+    CLI::App* source = show->add_option_group("source");
+    valueOption(*source, "PROFILE", r.show.profile, kProfileArgument);
+    valueOption(*source, "--output", r.show.output, kShowOutputOption, kNameValue);
+    source->require_option(1);
+
+    CLI::App* exporting = addCommand(program, kExport, run, [&] {
+        ExportRequest& e = r.exports;
+        if (!e.output.empty() && e.files.size() != 1)
+            throw UsageProblem(kExportOutputTakes);
+        if (e.output.empty() && e.folder.empty() && e.files.size() != 2)
+            throw UsageProblem(kExportTakes);
+        e.format.encoding = r.encoding == kEncodings[1] ? ExportEncoding::Utf8 : ExportEncoding::Utf16le;
+        e.format.calibration = r.format == kFormats[1];
+        return exportCommand(e, out, err);
+    });
+    exporting->add_option("FILES", r.exports.files, std::string(kExportFilesArgument))->required()->check(notEmpty());
+    choiceOption(*exporting, "--encoding", r.encoding, kEncodingOption, kEncodings);
+    choiceOption(*exporting, "--format", r.format, kFormatOption, kFormats);
+    CLI::Option* to = valueOption(*exporting, "--to", r.exports.folder, kToOption, kDirValue);
+    valueOption(*exporting, "--output", r.exports.output, kShowOutputOption, kNameValue)->excludes(to);
+
+    CLI::App* diff = addCommand(program, kDiff, run, [&] {
+        r.diff.sides = sidesInOrder(*program.get_subcommand(std::string(kDiff.name)), r);
+        if (r.diff.sides.size() != 2)
+            throw UsageProblem(kDiffTakes);
+        return diffCommand(r.diff, out, err);
+    });
+    flagOption(*diff, "--json", r.diff.json, kJsonOption);
+    // The one option meant to be given twice: each --output takes one name.
+    diff->add_option(kDiffOutput, r.diffOutputs, std::string(kDiffOutputOption))
+        ->type_name(kNameValue)
+        ->allow_extra_args(false)
+        ->check(notEmpty());
+    diff->add_option(kDiffFile, r.diffFiles, std::string(kCalibrationArgument))->check(notEmpty());
+
+    CLI::App* displays = addCommand(program, kDisplays, run, [&] { return displaysCommand(r.displays, out, err); });
+    CLI::Option* json = flagOption(*displays, "--json", r.displays.json, kDisplaysJsonOption);
+    flagOption(*displays, "--names", r.displays.names, kNamesOption)->excludes(json);
+
+    CLI::App* verify = addCommand(program, kVerify, run, [&] { return verifyCommand(r.verify, out, err); });
+    valueOption(*verify, "PROFILE", r.verify.profile, kProfileArgument)->required();
+    valueOption(*verify, "--output", r.verify.output, kOnlyOutputOption, kNameValue);
+
+    CLI::App* apply = addCommand(program, kApply, run, [&] { return applyCommand(r.apply, out, err); });
+    valueOption(*apply, "PROFILE", r.apply.profile, kProfileArgument)->required();
+    valueOption(*apply, "--output", r.apply.output, kOnlyOutputOption, kNameValue);
+
+    CLI::App* reset = addCommand(program, kReset, run, [&] { return resetCommand(r.reset, out, err); });
+    valueOption(*reset, "--output", r.reset.output, kOnlyOutputOption, kNameValue);
+
+    // `help [COMMAND]`: not listed (an empty group hides it).
+    CLI::App* help = addCommand(program, kHelp, run, [&] {
+        const CLI::App* topic = r.helpTopic.empty() ? &program : program.get_subcommand(r.helpTopic);
+        out << program.get_formatter()->make_help(topic, {}, CLI::AppFormatMode::Normal);
+        return 0;
+    });
+    help->group("");
+    std::vector<std::string> topics;
+    for (const Command* command : kCommands)
+        topics.emplace_back(command->name);
+    help->add_option("COMMAND", r.helpTopic, std::string(kHelpTopic))->check(CLI::IsMember(topics));
+}
+
+// The problem to report for a parse that failed. An argument nothing took
+// comes first: an unknown option explains a missing value better than the
+// missing value does.
+std::string problemOf(const CLI::ParseError& error, const CLI::App& where)
+{
+    const std::vector<std::string> extra = where.remaining();
+    if (extra.empty())
+        return error.what();
+    const std::string& first = extra.front();
+    if (first.size() > 1 && first[0] == '-')
+        return std::string(kUnknownOption) + first;
+    if (!where.get_parent())
+        return std::string(kUnknownCommand) + first;
+    return std::string(kUnexpectedArgument) + first;
+}
+
+int usageError(std::ostream& err, std::string_view problem, const CLI::App& where)
+{
+    err << kProgram << ": " << problem << "\n" << usageText(where);
+    if (where.get_parent())
+        err << "Run '" << kProgram << " " << where.get_name() << " --help' for its options.\n";
+    return 2;
 }
 
 } // namespace
 
-int usageError(std::ostream& err, std::string_view problem)
-{
-    err << "rampolo-cli: " << problem << "\n" << kUsage;
-    return 2;
-}
-
 int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
 {
-    if (args.empty())
-        return usageError(err, "no command given");
-    const std::string& command = args[0];
-    if (command == "--help" || command == "-h" || command == "help") {
-        out << "rampolo-cli - " << kDescription << "\n\n" << kHelpCommands << "\n" << kUsage;
-        return 0;
-    }
-    if (command == "--version") {
-        out << "rampolo-cli " << kVersion << "\n";
-        return 0;
-    }
-    using Command = int (*)(const std::vector<std::string>&, std::ostream&, std::ostream&);
-    static constexpr std::pair<std::string_view, Command> kCommands[] = {
-        {"show", &show},        {"export", &exportCommand}, {"displays", &displaysCommand}, {"verify", &verifyCommand},
-        {"diff", &diffCommand}, {"apply", &applyCommand},   {"reset", &resetCommand},
+    CLI::App program(kDescription, kProgram);
+    Requests requests;
+    Run run;
+    declare(program, requests, run, out, err);
+    const auto selected = [&program]() -> const CLI::App& {
+        const std::vector<CLI::App*> commands = program.get_subcommands();
+        return commands.empty() ? program : *commands.front();
     };
-    for (const auto& [name, run] : kCommands)
-        if (command == name)
-            return run(args, out, err);
-    return usageError(err, "unknown command " + command);
+    try {
+        // CLI11 takes the arguments last first.
+        program.parse(std::vector<std::string>(args.rbegin(), args.rend()));
+        if (program.get_subcommands().empty())
+            return usageError(err, kNoCommand, program);
+    } catch (const CLI::CallForHelp&) {
+        run.unwritten = kHelp.unwritten;
+        out << selected().help();
+    } catch (const CLI::CallForAllHelp&) {
+        run.unwritten = kHelp.unwritten;
+        out << program.help("", CLI::AppFormatMode::All);
+    } catch (const CLI::CallForVersion& version) {
+        run.unwritten = kVersionUnwritten;
+        out << version.what() << "\n";
+    } catch (const CLI::ParseError& error) {
+        return usageError(err, problemOf(error, selected()), selected());
+    }
+    // A full disk or a closed pipe is the command's failure too.
+    if (!finishStandardOutput(out, run.unwritten, err))
+        return std::max(run.status, 1);
+    return run.status;
 }
 
 } // namespace rampolo

@@ -1,14 +1,12 @@
-// What every rampolo-cli command prints: failure lines, the aligned table
-// and the JSON object.
+// What every rampolo-cli command prints: failure lines and the aligned
+// table; the JSON is cli_json's.
 #include "cli_output.h"
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 
 #include "cal_file.h"
 #include "messages.h"
-#include "number_format.h"
 #include "table_text.h"
 #include "utf8_path.h"
 
@@ -23,6 +21,22 @@ WriteResult writeFile(const std::string& path, const VcgtTable& table, const Fil
                       std::string_view description)
 {
     return writeFileDurably(utf8Path(path), fileBytes(table, format, description));
+}
+
+int writeTarget(const std::string& target, const VcgtTable& table, const FileFormat& format,
+                std::string_view description, std::ostream& out, std::ostream& err)
+{
+    if (target == "-") {
+        const std::string bytes = fileBytes(table, format, description);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        return 0;
+    }
+    const WriteResult result = writeFile(target, table, format, description);
+    if (!result) {
+        err << writeFailureLine(target, result) << "\n";
+        return 1;
+    }
+    return 0;
 }
 
 std::string failureLine(std::string_view path, std::string_view text, std::string_view reason)
@@ -85,149 +99,6 @@ void printTable(const VcgtTable& table, std::ostream& out)
     for (const Channel c : kChannels)
         out << "  " << kChannelNames[c] << " " << table.midpointText(c);
     out << "\n";
-}
-
-// JSON strings carry UTF-8; bytes of a path that are not valid UTF-8 become
-// U+FFFD so the output stays valid JSON.
-void appendJsonString(std::string& out, std::string_view s)
-{
-    out += '"';
-    std::size_t i = 0;
-    while (i < s.size()) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        if (c < 0x80) {
-            if (c == '"' || c == '\\') {
-                out += '\\';
-                out += static_cast<char>(c);
-            } else if (c < 0x20) {
-                static constexpr char hex[] = "0123456789abcdef";
-                out += "\\u00";
-                out += hex[c >> 4];
-                out += hex[c & 15];
-            } else {
-                out += static_cast<char>(c);
-            }
-            ++i;
-            continue;
-        }
-        std::size_t len = c >= 0xF0 && c <= 0xF4 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 && c < 0xE0 ? 2 : 0;
-        bool valid = len > 0 && i + len <= s.size();
-        for (std::size_t k = 1; valid && k < len; ++k)
-            valid = (static_cast<unsigned char>(s[i + k]) & 0xC0) == 0x80;
-        if (valid && len == 3) {
-            const auto c1 = static_cast<unsigned char>(s[i + 1]);
-            valid = !(c == 0xE0 && c1 < 0xA0) && !(c == 0xED && c1 >= 0xA0);
-        }
-        if (valid && len == 4) {
-            const auto c1 = static_cast<unsigned char>(s[i + 1]);
-            valid = !(c == 0xF0 && c1 < 0x90) && !(c == 0xF4 && c1 >= 0x90);
-        }
-        if (valid) {
-            out.append(s.substr(i, len));
-            i += len;
-        } else {
-            out += "\xEF\xBF\xBD";
-            ++i;
-        }
-    }
-    out += '"';
-}
-
-void appendDecimal(std::string& out, unsigned v)
-{
-    char buf[16];
-    out.append(buf, writeDecimal(buf, v));
-}
-
-void appendNumber(std::string& out, double v)
-{
-    char buf[64];
-    const auto r = std::to_chars(buf, buf + sizeof buf, v);
-    out.append(buf, r.ptr);
-}
-
-std::string formJson(const VcgtForm& form)
-{
-    if (form.type == VcgtForm::Type::CalFile) {
-        std::string json = "{\"type\": \"cal\", \"entries\": ";
-        appendDecimal(json, static_cast<unsigned>(form.entries));
-        return json + "}";
-    }
-    std::string json;
-    if (form.type == VcgtForm::Type::Table) {
-        json += "{\"type\": \"table\", \"channels\": ";
-        appendDecimal(json, static_cast<unsigned>(form.channels));
-        json += ", \"entries\": ";
-        appendDecimal(json, static_cast<unsigned>(form.entries));
-        json += ", \"entrySize\": ";
-        appendDecimal(json, static_cast<unsigned>(form.entrySize));
-        json += "}";
-    } else {
-        json += "{\"type\": \"formula\"";
-        for (const Channel c : kChannels) {
-            json += ", \"";
-            json += kChannelNames[c];
-            json += "\": {\"gamma\": ";
-            appendNumber(json, form.formula[c].gamma);
-            json += ", \"min\": ";
-            appendNumber(json, form.formula[c].min);
-            json += ", \"max\": ";
-            appendNumber(json, form.formula[c].max);
-            json += "}";
-        }
-        json += "}";
-    }
-    return json;
-}
-
-void printJson(std::string_view path, const VcgtTable& table, std::string_view form, std::ostream& out)
-{
-    std::string json = "{\"path\": ";
-    if (path.empty())
-        json += "null";
-    else
-        appendJsonString(json, path);
-    json += ", \"form\": ";
-    json += form;
-    auto channels = [&](const char* key, auto element) {
-        json += ", \"";
-        json += key;
-        json += "\": {";
-        for (const Channel c : kChannels) {
-            json += c != Red ? ", \"" : "\"";
-            json += kChannelNames[c];
-            json += "\": [";
-            for (int i = 0; i < VcgtTable::kEntries; ++i) {
-                if (i)
-                    json += ", ";
-                element(c, i);
-            }
-            json += "]";
-        }
-        json += "}";
-    };
-    channels("values", [&](int c, int i) { appendDecimal(json, table.value(c, i)); });
-    // An entry without a gamma (the table's "---") is null.
-    channels("gamma", [&](int c, int i) {
-        if (!table.hasGamma(c, i)) {
-            json += "null";
-            return;
-        }
-        char buf[kMaxCellChars];
-        json.append(buf, writeHundredthsFixed(buf, table.gammaHundredths(c, i)));
-    });
-    json += ", \"midpoint\": {";
-    for (const Channel c : kChannels) {
-        json += c != Red ? ", \"" : "\"";
-        json += kChannelNames[c];
-        json += "\": ";
-        if (table.gammaHundredths(c, VcgtTable::kMidpointIndex) < 0)
-            json += "null";
-        else
-            appendJsonString(json, table.midpointText(c));
-    }
-    json += "}}\n";
-    out << json;
 }
 
 } // namespace rampolo

@@ -23,9 +23,11 @@ std::string fileBytes(const VcgtTable& table, const FileFormat& format, std::str
 // Paths here are the UTF-8 strings the tool was given (utf8_path.h).
 WriteResult writeFile(const std::string& path, const VcgtTable& table, const FileFormat& format,
                       std::string_view description);
-
-// The usage text after the problem on standard error; returns 2.
-int usageError(std::ostream& err, std::string_view problem);
+// Writes them to `target`, or to `out` for "-"; 1 with the failure's line
+// on `err` when the file could not be written (standard output is checked
+// once the command is done).
+int writeTarget(const std::string& target, const VcgtTable& table, const FileFormat& format,
+                std::string_view description, std::ostream& out, std::ostream& err);
 
 // The line a failure gets on standard error: "path: text (reason)".
 std::string failureLine(std::string_view path, std::string_view text, std::string_view reason);
@@ -37,14 +39,5 @@ bool loadOrReport(const std::string& path, VcgtTable& table, std::ostream& err, 
 
 // The 256 rows in aligned columns and the read-out line.
 void printTable(const VcgtTable& table, std::ostream& out);
-
-// JSON pieces.
-void appendJsonString(std::string& out, std::string_view s);
-void appendDecimal(std::string& out, unsigned v);
-void appendNumber(std::string& out, double v);
-// The "form" object of a profile's tag.
-std::string formJson(const VcgtForm& form);
-// The whole object: path (null when empty), form, values, gammas, midpoints.
-void printJson(std::string_view path, const VcgtTable& table, std::string_view form, std::ostream& out);
 
 } // namespace rampolo

@@ -1,10 +1,10 @@
-#include "diff_command.h"
+// diff: any two calibrations, each a profile, a .cal file or an output's ramp.
+#include "commands.h"
 
 #include <cstdio>
 #include <optional>
 
-#include "cal_file.h"
-#include "cli_output.h"
+#include "cli_json.h"
 #include "comparison.h"
 #include "video_card_commands.h"
 
@@ -47,25 +47,9 @@ VideoRamp at(const Side& side, int size)
 
 } // namespace
 
-int diffCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
+int diffCommand(const DiffRequest& request, std::ostream& out, std::ostream& err)
 {
-    bool json = false;
-    std::vector<std::pair<std::string, bool>> sides; // name, is an output
-    for (std::size_t i = 1; i < args.size(); ++i) {
-        if (args[i] == "--json") {
-            json = true;
-        } else if (args[i] == "--output") {
-            if (i + 1 >= args.size())
-                return usageError(err, "--output takes an output's name");
-            sides.emplace_back(args[++i], true);
-        } else if (args[i].size() > 1 && args[i][0] == '-') {
-            return usageError(err, "unknown option " + args[i]);
-        } else {
-            sides.emplace_back(args[i], false);
-        }
-    }
-    if (sides.size() != 2)
-        return usageError(err, "diff takes two calibrations: profiles, .cal files or --output NAME");
+    const auto& sides = request.sides;
     Side a, b;
     if (!readSide(sides[0].first, sides[0].second, a, err) || !readSide(sides[1].first, sides[1].second, b, err))
         return 1;
@@ -75,36 +59,13 @@ int diffCommand(const std::vector<std::string>& args, std::ostream& out, std::os
     else if (b.ramp && !a.ramp)
         size = b.ramp->size();
     const Comparison c = compare(at(a, size), at(b, size));
-    const char* word = differenceWord(c.verdict);
-    if (json) {
-        std::string j = "{\"a\": ";
-        appendJsonString(j, a.label);
-        j += ", \"b\": ";
-        appendJsonString(j, b.label);
-        j += ", \"entries\": ";
-        appendDecimal(j, static_cast<unsigned>(size));
-        j += ", \"verdict\": ";
-        appendJsonString(j, word);
-        j += ", \"largestPercent\": ";
-        appendNumber(j, c.largestPercent);
-        j += ", \"channels\": {";
-        for (const Channel ch : kChannels) {
-            j += ch != Red ? ", \"" : "\"";
-            j += kChannelNames[ch];
-            j += "\": {\"largest\": ";
-            appendDecimal(j, static_cast<unsigned>(c.channels[ch].largest));
-            j += ", \"index\": ";
-            appendDecimal(j, static_cast<unsigned>(c.channels[ch].largestIndex));
-            j += ", \"rms\": ";
-            appendNumber(j, c.channels[ch].rms);
-            j += "}";
-        }
-        out << j << "}}\n";
+    if (request.json) {
+        out << jsonLine(differenceJson(a.label, b.label, size, c));
     } else {
         char percent[64];
         std::snprintf(percent, sizeof percent, " (largest difference %.1f %%)", c.largestPercent);
-        out << a.label << " and " << b.label << ": " << word << (c.verdict > Verdict::Loaded ? percent : "") << ", "
-            << size << " entries\n";
+        out << a.label << " and " << b.label << ": " << differenceWord(c.verdict)
+            << (c.verdict > Verdict::Loaded ? percent : "") << ", " << size << " entries\n";
         printComparisonFigures(c, out);
     }
     return c.verdict <= Verdict::Loaded ? 0 : 1;

@@ -1,8 +1,10 @@
 #include <iostream>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "cli.h"
+#include "standard_output.h"
 
 #ifdef _WIN32
 #include <cstdio>
@@ -33,6 +35,8 @@ static std::vector<std::string> arguments()
 
 int main(int argc, char** argv)
 {
+    rampolo::occupyClosedStandardDescriptors();
+    rampolo::reportBrokenPipes();
     std::ios::sync_with_stdio(false);
 #ifdef _WIN32
     (void)argc;
@@ -41,7 +45,9 @@ int main(int argc, char** argv)
 #else
     const std::vector<std::string> args(argv + 1, argv + argc);
 #endif
-    const int status = rampolo::runCli(args, std::cout, std::cerr);
-    std::cout.flush();
-    return status;
+    // Standard output straight to its descriptor, which keeps the system's
+    // reason when a write fails.
+    rampolo::DescriptorBuffer standardOutput(1);
+    std::ostream out(&standardOutput);
+    return rampolo::runCli(args, out, std::cerr);
 }

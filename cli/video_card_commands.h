@@ -4,24 +4,19 @@
 #include <memory>
 #include <ostream>
 #include <string>
-#include <vector>
 
+#include "cli_output.h"
 #include "comparison.h"
-#include "csv_export.h"
 #include "video_card.h"
 
 namespace rampolo {
 
-// rampolo-cli's commands on the video card's loaded ramps. Each returns the
-// exit status. The card is the one of this session (display::openVideoCard)
-// unless a test puts another in its place.
-int displaysCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
-int verifyCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
-int applyCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
-int resetCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
-// show --output NAME [--json] and export --output NAME OUT|- [--encoding E].
+// rampolo-cli's commands on the video card's loaded ramps (commands.h
+// declares displays, verify, apply and reset). The card is the one of this
+// session (display::openVideoCard) unless a test puts another in its place.
+
+// show --output NAME [--json] and export --output NAME OUT|-.
 int showOutputCommand(const std::string& name, bool json, std::ostream& out, std::ostream& err);
-struct FileFormat;
 int exportOutputCommand(const std::string& name, const std::string& target, const FileFormat& format, std::ostream& out,
                         std::ostream& err);
 

@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ pkg-config
-  liblcms2-dev libxcb-randr0-dev libsystemd-dev nlohmann-json3-dev
+  liblcms2-dev libxcb-randr0-dev libsystemd-dev nlohmann-json3-dev libcli11-dev
   qt6-base-dev libgl-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
   argyll colord-data edid-decode

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #ifndef _WIN32
 #include <sys/wait.h>
@@ -8,6 +9,7 @@
 #include "cli.h"
 #include "csv_export.h"
 #include "icc_builder.h"
+#include "video_card_commands.h"
 
 using namespace rampolo;
 using namespace rampolo::testing;
@@ -97,29 +99,44 @@ TEST_F(Cli, ShowJson)
 {
     const CliRun r = cli({"show", "--json", p("Display 1.icc")});
     ASSERT_EQ(r.status, 0) << r.err;
-    // A Windows path's backslashes are escaped in the JSON.
+    // The documented keys in their documented order, on one line; a Windows
+    // path's backslashes escaped.
     std::string jsonPath;
     for (const char c : p("Display 1.icc"))
         jsonPath += c == '\\' ? std::string("\\\\") : std::string(1, c);
-    EXPECT_EQ(r.out.rfind("{\"path\": \"" + jsonPath +
-                              "\", \"form\": {\"type\": \"table\", \"channels\": 3, "
-                              "\"entries\": 256, \"entrySize\": 2}, \"values\": {\"red\": [0, 257, 514, ",
+    EXPECT_EQ(r.out.rfind("{\"path\":\"" + jsonPath +
+                              "\",\"form\":{\"type\":\"table\",\"channels\":3,"
+                              "\"entries\":256,\"entrySize\":2},\"values\":{\"red\":[0,257,514,",
                           0),
               0u)
         << r.out.substr(0, 200);
-    // Entries 0 and 255 have no gamma ("---" in the table): null.
-    EXPECT_NE(r.out.find("\"gamma\": {\"red\": [null, 2.20, 2.20"), std::string::npos);
-    EXPECT_NE(r.out.find("2.20, 2.20, null], \"green\": [null, 2.20"), std::string::npos);
-    EXPECT_NE(r.out.find("\"midpoint\": {\"red\": \"2.20\", \"green\": \"2.20\", \"blue\": \"2.20\"}}\n"),
-              std::string::npos);
+    EXPECT_EQ(r.out.find('\n'), r.out.size() - 1);
+    const nlohmann::json json = nlohmann::json::parse(r.out);
+    EXPECT_EQ(json["path"], p("Display 1.icc"));
+    for (const char* channel : {"red", "green", "blue"}) {
+        ASSERT_EQ(json["values"][channel].size(), 256u);
+        EXPECT_EQ(json["values"][channel][255], 65535);
+        // Entries 0 and 255 have no gamma ("---" in the table): null; the
+        // others the table's gamma to the hundredth, as a number.
+        ASSERT_EQ(json["gamma"][channel].size(), 256u);
+        EXPECT_TRUE(json["gamma"][channel][0].is_null());
+        EXPECT_TRUE(json["gamma"][channel][255].is_null());
+        EXPECT_EQ(json["gamma"][channel][1], 2.2);
+        EXPECT_EQ(json["gamma"][channel][254], 2.2);
+        EXPECT_EQ(json["midpoint"][channel], "2.20");
+    }
+    EXPECT_NE(r.out.find("\"gamma\":{\"red\":[null,2.2,2.2"), std::string::npos);
+    const std::string end = "]},\"midpoint\":{\"red\":\"2.20\",\"green\":\"2.20\",\"blue\":\"2.20\"}}\n";
+    EXPECT_EQ(r.out.substr(r.out.size() - end.size()), end);
+
     const double formula[9] = {1, 0, 1, 2.5, 0.25, 0.75, 1, 0, 0.5};
     writeFile(dir / "formula.icc", profileWithVcgt(vcgtFormula(formula)));
     const CliRun f = cli({"show", "--json", p("formula.icc")});
     ASSERT_EQ(f.status, 0);
-    EXPECT_NE(f.out.find("\"form\": {\"type\": \"formula\", \"red\": {\"gamma\": 1, \"min\": 0, \"max\": 1}, "
-                         "\"green\": {\"gamma\": 2.5, \"min\": 0.25, \"max\": 0.75}, \"blue\": {\"gamma\": 1, "
-                         "\"min\": 0, \"max\": 0.5}}"),
-              std::string::npos)
+    EXPECT_EQ(nlohmann::json::parse(f.out)["form"],
+              nlohmann::json::parse(R"({"type": "formula", "red": {"gamma": 1, "min": 0, "max": 1},
+                                        "green": {"gamma": 2.5, "min": 0.25, "max": 0.75},
+                                        "blue": {"gamma": 1, "min": 0, "max": 0.5}})"))
         << f.out.substr(0, 300);
 }
 
@@ -134,8 +151,7 @@ TEST_F(Cli, MidpointWithoutAGammaIsShownAsNone)
     EXPECT_EQ(table.out.find("21474836"), std::string::npos);
     const CliRun json = cli({"show", "--json", p("full.icc")});
     ASSERT_EQ(json.status, 0);
-    EXPECT_NE(json.out.find("\"midpoint\": {\"red\": null, \"green\": \"2.20\", \"blue\": \"2.20\"}}"),
-              std::string::npos);
+    EXPECT_NE(json.out.find("\"midpoint\":{\"red\":null,\"green\":\"2.20\",\"blue\":\"2.20\"}}"), std::string::npos);
     EXPECT_EQ(json.out.find("21474836"), std::string::npos);
 }
 
@@ -149,6 +165,7 @@ TEST_F(Cli, JsonPathIsAlwaysValidUtf8)
     const CliRun r = cli({"show", "--json", odd.string()});
     ASSERT_EQ(r.status, 0);
     EXPECT_NE(r.out.find("odd\xEF\xBF\xBD\\\"name\\\\.icc\""), std::string::npos) << r.out.substr(0, 200);
+    EXPECT_EQ(nlohmann::json::parse(r.out)["path"], (dir / "odd\xEF\xBF\xBD\"name\\.icc").string());
 }
 
 TEST_F(Cli, ExportWritesTheFileByteForByte)
@@ -180,33 +197,102 @@ TEST_F(Cli, ExportToFolderNamesFilesAfterTheProfiles)
                          ": VCGT_values_Display 1.csv was already written by an earlier profile of this run\n");
 }
 
-TEST_F(Cli, FailuresAndUsage)
+TEST_F(Cli, FailuresSayWhatAndWhy)
 {
     struct Case {
         std::vector<std::string> args;
-        int status;
         std::string errStart;
     };
     const std::vector<Case> cases = {
         {{"show", p("NoTag.icc")},
-         1,
          p("NoTag.icc") + ": Profile does not contain a VCGT tag! (the profile has no 'vcgt' tag)\n"},
         {{"export", p("Display 1.icc"), p("no/such/folder.csv")},
-         1,
          p("no/such/folder.csv") + ": The VCGT values could not be exported, file open error. (No such file"},
-        {{}, 2, "rampolo-cli: no command given\nUsage:"},
-        {{"frobnicate"}, 2, "rampolo-cli: unknown command frobnicate\nUsage:"},
-        {{"show"}, 2, "rampolo-cli: show takes one profile\nUsage:"},
-        {{"show", "--yaml", p("Display 1.icc")}, 2, "rampolo-cli: unknown option --yaml\nUsage:"},
-        {{"export", p("Display 1.icc")}, 2, "rampolo-cli: export takes a profile and an output file\nUsage:"},
-        {{"export", "--to"}, 2, "rampolo-cli: --to takes one folder\nUsage:"},
-        {{"export", "--to", p("")}, 2, "rampolo-cli: export --to needs at least one profile\nUsage:"},
+        {{"export", "--to", p("Other.icm"), p("Display 1.icc")}, p("Other.icm") + ": not a folder\n"},
     };
     for (const Case& c : cases) {
         const CliRun r = cli(c.args);
-        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_EQ(r.status, 1) << r.err;
         EXPECT_EQ(r.err.substr(0, c.errStart.size()), c.errStart);
     }
+}
+
+// Every usage error: exit status 2, the problem naming the option or
+// argument, then the usage of the command it concerns; and nothing done.
+TEST_F(Cli, UsageErrors)
+{
+    bool cardOpened = false;
+    setVideoCardOpener([&](std::string&) -> std::unique_ptr<display::VideoCard> {
+        cardOpened = true;
+        return nullptr;
+    });
+    const std::string P = p("Display 1.icc"), folder = dir.path().string();
+    const std::string mostOnce = ": At Most 1 required but received 2";
+    const std::string takesTwo = "diff takes two calibrations: profiles, .cal files or --output NAME";
+    struct Case {
+        std::vector<std::string> args;
+        std::string problem;
+    };
+    const std::vector<Case> cases = {
+        {{}, "no command given"},
+        {{"frobnicate"}, "unknown command frobnicate"},
+        {{"--frobnicate"}, "unknown option --frobnicate"},
+        {{"show"}, "Exactly 1 option from [PROFILE,--output] is required"},
+        {{"show", "--yaml", P}, "unknown option --yaml"},
+        {{"show", "--yaml"}, "unknown option --yaml"},
+        {{"show", P, P}, "unexpected argument " + P},
+        {{"show", P, "--output", "DP-1"}, "Exactly 1 option from [PROFILE,--output] is required and 2 were given"},
+        {{"show", "--json", "--json", P}, "--json" + mostOnce},
+        {{"show", "--output", ""}, "--output: must not be empty"},
+        {{"show", "--output"}, "--output: 1 required NAME missing"},
+        {{"show", ""}, "PROFILE: must not be empty"},
+        {{"export", P}, "export takes a profile and an output file"},
+        {{"export", P, "a.csv", "b.csv"}, "export takes a profile and an output file"},
+        {{"export", P, ""}, "FILES: must not be empty"},
+        {{"export", "--to"}, "--to: 1 required DIR missing"},
+        {{"export", "--to", folder}, "FILES is required"},
+        {{"export", "--to", folder, "--to", folder, P}, "--to" + mostOnce},
+        {{"export", "--to", "", P}, "--to: must not be empty"},
+        {{"export", "--output", "DP-1", "--output", "DP-2", "-"}, "--output" + mostOnce},
+        {{"export", "--output", "DP-1", "a.csv", "b.csv"}, "export --output NAME takes one output file"},
+        {{"export", "--to", folder, "--output", "DP-1", "-"}, "--to excludes --output"},
+        {{"export", "--encoding", "latin1", P, "-"}, "--encoding: latin1 not in {utf-16le,utf-8}"},
+        {{"export", "--encoding", "utf-8", "--encoding", "utf-8", P, "-"}, "--encoding" + mostOnce},
+        {{"export", "--format", "xls", P, "-"}, "--format: xls not in {csv,cal}"},
+        {{"diff", P}, takesTwo},
+        {{"diff", P, P, P}, takesTwo},
+        {{"diff", "--output", "DP-1", "--output", "DP-2", "--output", "DP-3"}, takesTwo},
+        // Once read as the first output's name.
+        {{"diff", "--output", "", P}, "--output: must not be empty"},
+        {{"diff", "--output"}, "--output: 1 required NAME missing"},
+        {{"diff", "--json", "--json", P, P}, "--json" + mostOnce},
+        {{"displays", "DP-1"}, "unexpected argument DP-1"},
+        {{"displays", "--json", "--names"}, "--json excludes --names"},
+        {{"verify"}, "PROFILE is required"},
+        {{"verify", P, P}, "unexpected argument " + P},
+        {{"verify", P, "--output"}, "--output: 1 required NAME missing"},
+        {{"verify", P, "--output", ""}, "--output: must not be empty"},
+        {{"apply"}, "PROFILE is required"},
+        // Once loaded the second output only.
+        {{"apply", P, "--output", "DUMMY0", "--output", "DUMMY1"}, "--output" + mostOnce},
+        {{"reset", P}, "unexpected argument " + P},
+        {{"reset", "--output", "DUMMY0", "--output", "DUMMY0"}, "--output" + mostOnce},
+        {{"reset", "--output", ""}, "--output: must not be empty"},
+        {{"help", "frobnicate"}, "COMMAND: frobnicate not in {show,export,diff,displays,verify,apply,reset}"},
+        {{"show", "--version"}, "unknown option --version"},
+    };
+    for (const Case& c : cases) {
+        const CliRun r = cli(c.args);
+        const bool command = !c.args.empty() && c.args[0][0] != '-' && c.args[0] != "frobnicate";
+        const std::string usage = "Usage: rampolo-cli " + (command ? c.args[0] : std::string("show")) + " ";
+        EXPECT_EQ(r.status, 2) << r.err;
+        EXPECT_EQ(r.err.substr(0, r.err.find('\n')), "rampolo-cli: " + c.problem);
+        EXPECT_EQ(r.err.substr(r.err.find('\n') + 1, usage.size()), usage) << r.err;
+        EXPECT_EQ(r.out, "");
+    }
+    EXPECT_FALSE(cardOpened);
+    EXPECT_FALSE(fs::exists("a.csv"));
+    setVideoCardOpener({});
 }
 
 // One line per failed load: the path, the first line of the text the
@@ -261,10 +347,6 @@ TEST_F(Cli, ExportInUtf8)
     fs::create_directory(dir / "out");
     ASSERT_EQ(cli({"export", "--encoding", "utf-8", "--to", p("out"), p("Display 1.icc")}).status, 0);
     EXPECT_EQ(str(readFile(dir / "out" / "VCGT_values_Display 1.csv")), utf8.out);
-
-    const CliRun bad = cli({"export", "--encoding", "latin1", p("Display 1.icc"), "-"});
-    EXPECT_EQ(bad.status, 2);
-    EXPECT_EQ(bad.err.rfind("rampolo-cli: --encoding takes utf-16le or utf-8, not latin1\n", 0), 0u);
 }
 
 TEST_F(Cli, HelpAndVersion)
@@ -272,7 +354,38 @@ TEST_F(Cli, HelpAndVersion)
     EXPECT_EQ(cli({"--version"}).out, "rampolo-cli 1.2.0.0\n");
     const CliRun help = cli({"--help"});
     EXPECT_EQ(help.status, 0);
-    EXPECT_NE(help.out.find("export --to DIR PROFILE..."), std::string::npos);
+    EXPECT_EQ(help.err, "");
+    EXPECT_EQ(help.out.rfind("Usage: rampolo-cli show [--json] PROFILE\n", 0), 0u);
+    EXPECT_NE(help.out.find("  or:  rampolo-cli export [--encoding E] [--format F] --to DIR PROFILE...\n"),
+              std::string::npos);
+    EXPECT_EQ(cli({"-h"}).out, help.out);
+    EXPECT_EQ(cli({"help"}).out, help.out);
+    const CliRun all = cli({"--help-all"});
+    EXPECT_EQ(all.out.rfind(help.out.substr(0, help.out.find("Options:")), 0), 0u);
+    // The list of commands, and each command's own help: its forms first,
+    // then its options.
+    const struct {
+        const char* command;
+        const char* option;
+    } commands[] = {
+        {"show", "\n  --output NAME  "},   {"export", "\n  --encoding {utf-16le,utf-8}  "},
+        {"diff", "\n  --output NAME  "},   {"displays", "\n  --names  "},
+        {"verify", "\n  --output NAME  "}, {"apply", "\n  --output NAME  "},
+        {"reset", "\n  --output NAME  "},
+    };
+    for (const auto& c : commands) {
+        EXPECT_NE(help.out.find("\n  " + std::string(c.command) + " "), std::string::npos) << c.command;
+        const CliRun own = cli({c.command, "--help"});
+        EXPECT_EQ(own.status, 0);
+        EXPECT_EQ(own.err, "");
+        EXPECT_EQ(own.out.rfind("Usage: rampolo-cli " + std::string(c.command) + " ", 0), 0u) << own.out;
+        EXPECT_NE(own.out.find(c.option), std::string::npos) << own.out;
+        EXPECT_NE(own.out.find("\n  -h, --help "), std::string::npos) << own.out;
+        EXPECT_EQ(cli({"help", c.command}).out, own.out);
+        EXPECT_NE(all.out.find("\nrampolo-cli " + std::string(c.command) + ":\n"), std::string::npos) << c.command;
+    }
+    // Help wins over a usage error on the same line, as it does in most tools.
+    EXPECT_EQ(cli({"verify", "--help"}).status, 0);
 }
 
 } // namespace

@@ -21,7 +21,7 @@ check() {
 within_one() {
   local json
   json=$("$cli" diff --json "$1" "$2") || { echo "$json"; return 1; }
-  echo "$json" | grep -o '"largest": [0-9]*' | awk '{ if ($2 > m) m = $2; n++ } END { exit !(n == 3 && m <= 1) }' ||
+  echo "$json" | grep -o '"largest":[0-9]*' | awk -F: '{ if ($2 > m) m = $2; n++ } END { exit !(n == 3 && m <= 1) }' ||
     { echo "$json"; return 1; }
 }
 

@@ -29,7 +29,7 @@ dbus-run-session -- bash -c '
     \"$cli\" verify \"$linear\" --output DP-1 | grep -q \"^DP-1: scaled by a night-light tool (red 1.000, green 0.900, blue 0.750) against\""
   check "verify: HDMI-1 holds the linear calibration" "$cli" verify "$linear" --output HDMI-1
   check "show --output reads the compositor ramp" bash -c "
-    \"$cli\" show --json --output DP-1 | grep -q \"\\\"form\\\": {\\\"type\\\": \\\"video card\\\", \\\"output\\\": \\\"DP-1\\\", \\\"entries\\\": 1024}\""
+    \"$cli\" show --json --output DP-1 | grep -q \"\\\"form\\\":{\\\"type\\\":\\\"video card\\\",\\\"output\\\":\\\"DP-1\\\",\\\"entries\\\":1024}\""
   check "apply is refused with the reason, nothing loaded" bash -c "
     ! \"$cli\" apply \"$linear\" 2>/tmp/gnome-apply.$$ &&
     grep -qx \"rampolo-cli: cannot load a ramp here: on Wayland the compositor owns the ramps and would overwrite them; assign the profile in the system.s colour settings instead\" /tmp/gnome-apply.$$"

@@ -62,7 +62,7 @@ check "DUMMY0 kept the warm calibration through DUMMY1's reset" "$cli" verify "$
 # The loaded ramp as a table, JSON and file.
 check "show --output gives the table" bash -c "'$cli' show --output DUMMY0 | grep -q '^Gamma \\[128\\]'"
 check "show --output --json names the video card" \
-  bash -c "'$cli' show --json --output DUMMY0 | grep -q '\"form\": {\"type\": \"video card\", \"output\": \"DUMMY0\", \"entries\": 256}'"
+  bash -c "'$cli' show --json --output DUMMY0 | grep -q '\"form\":{\"type\":\"video card\",\"output\":\"DUMMY0\",\"entries\":256}'"
 "$cli" export "$work/warm.icc" "$work/profile.csv"
 "$cli" export --output DUMMY0 "$work/card.csv"
 check "export --output writes the same file as the profile it holds" cmp "$work/profile.csv" "$work/card.csv"
@@ -79,13 +79,24 @@ HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.loc
 check "the output property comes first, and it is loaded" \
   bash -c "'$cli' displays | grep -q '^DUMMY1  256 entries  identical  profile: ([0-9]* bytes in the property) (RandR output property _ICC_PROFILE)\$'"
 check "displays --json names each source" \
-  bash -c "'$cli' displays --json | grep -q '\"source\": \"X root window _ICC_PROFILE\", \"screenLevel\": true'"
+  bash -c "'$cli' displays --json | grep -q '\"source\":\"X root window _ICC_PROFILE\",\"screenLevel\":true'"
 "$set_root_profile" 0 ""
 
 "$cli" show --output HDMI-9 >"$work/unknown" 2>&1
 status=$?
 check "an unknown output is refused by name, exit 1" \
   bash -c "[ $status -eq 1 ] && grep -qx 'rampolo-cli: no connected output named HDMI-9 (connected: DUMMY0, DUMMY1)' '$work/unknown'"
+
+# A full standard output is the command's failure, in one line, whatever
+# the command.
+for command in "displays" "verify $work/warm.icc" "reset --output DUMMY1" "export --output DUMMY0 -"; do
+  $cli $command >/dev/full 2>"$work/full"
+  status=$?
+  check "$command to a full disk says so in one line, exit 1" \
+    bash -c "[ $status -eq 1 ] && [ \$(wc -l <'$work/full') -eq 1 ] &&
+      grep -q ', standard output could not be written. (No space left on device)\$' '$work/full'"
+done
+check "displays --names lists the connected outputs" bash -c "[ \"\$('$cli' displays --names | tr '\n' ' ')\" = 'DUMMY0 DUMMY1 ' ]"
 
 "$cli" reset >/dev/null
 [ $failures -eq 0 ]

@@ -1,0 +1,143 @@
+#pragma once
+
+#include <string_view>
+
+// Every word rampolo-cli says about itself: the commands, their forms,
+// options and help, and the usage problems the parser's declarations do not
+// name. Failures of profiles, files and video cards are the core's
+// (messages.h); the parser's own complaints are CLI11's.
+namespace rampolo::cli_texts {
+
+inline constexpr const char* kProgram = "rampolo-cli";
+
+// One command: its name, its line in the list of commands, its forms (one a
+// line, after the program's name), what its help says after the options
+// (paragraphs, an empty line between them), and the subject of the sentence when its standard output fails ("<subject>,
+// standard output could not be written.").
+struct Command {
+    std::string_view name;
+    std::string_view summary;
+    std::string_view forms;
+    std::string_view notes;
+    std::string_view unwritten;
+};
+
+inline constexpr Command kShow = {
+    "show",
+    "the 256 rows of a calibration table and the gammas at index 128",
+    "show [--json] PROFILE\n"
+    "show [--json] --output NAME",
+    "",
+    "The VCGT values could not be shown",
+};
+inline constexpr Command kExport = {
+    "export",
+    "the CSV export file (or an Argyll .cal file) of a profile or of an output's ramp",
+    "export [--encoding E] [--format F] PROFILE OUT\n"
+    "export [--encoding E] [--format F] --output NAME OUT\n"
+    "export [--encoding E] [--format F] --to DIR PROFILE...",
+    "OUT - writes the file to standard output. In --to DIR an existing file is replaced, and a name that an "
+    "earlier profile of the same run already wrote is an error for the later profile.",
+    "The VCGT values could not be exported",
+};
+inline constexpr Command kDiff = {
+    "diff",
+    "how far apart two calibrations are: profiles, .cal files or outputs' ramps",
+    "diff [--json] A B   (each a profile, a .cal file or --output NAME)",
+    "Two files are compared at 256 entries, an output's ramp at its own size. Exit status 0 when they are "
+    "within 1/255 of each other, 1 when they differ or a side cannot be read.",
+    "The comparison could not be shown",
+};
+inline constexpr Command kDisplays = {
+    "displays",
+    "each connected output: its ramp size and what its ramp holds against its assigned profile",
+    "displays [--json | --names]",
+    "Exit status 1 when an output's ramp cannot be read.",
+    "The outputs could not be listed",
+};
+inline constexpr Command kVerify = {
+    "verify",
+    "a profile's calibration against the ramp each output has loaded",
+    "verify PROFILE [--output NAME]",
+    "Without --output every connected output that is switched on. Exit status 0 when every one holds the "
+    "calibration identical or loaded (within 1/255).",
+    "The comparison could not be shown",
+};
+inline constexpr Command kApply = {
+    "apply",
+    "load a profile's calibration into the video card and read it back",
+    "apply PROFILE [--output NAME]",
+    "Without --output every connected output that is switched on. Exit status 0 when every ramp read back "
+    "is the one sent within 1/255; a card that keeps fewer bits says so. Loaded ramps last until the next login "
+    "or the next run of a calibration loader.",
+    "The loaded ramps could not be reported",
+};
+inline constexpr Command kReset = {
+    "reset",
+    "load the linear ramp into the video card and read it back",
+    "reset [--output NAME]",
+    "Without --output every connected output that is switched on.",
+    "The loaded ramps could not be reported",
+};
+// Every command, in the order the help lists them.
+inline constexpr const Command* kCommands[] = {&kShow, &kExport, &kDiff, &kDisplays, &kVerify, &kApply, &kReset};
+
+// `help [COMMAND]`, kept from earlier versions beside --help; not listed.
+inline constexpr Command kHelp = {"help", "", "help [COMMAND]", "", "The help could not be shown"};
+inline constexpr std::string_view kHelpTopic = "the command whose help to show";
+inline constexpr std::string_view kVersionUnwritten = "The version could not be shown";
+
+// The program's own help, around its list of commands.
+inline constexpr std::string_view kGeneralForms = "--help | --help-all | --version\n"
+                                                  "COMMAND --help";
+inline constexpr std::string_view kGeneralNotes =
+    "Everything that takes a profile also takes an Argyll calibration file (.cal). The video-card commands "
+    "work on the X server DISPLAY names, or on GNOME's compositor under Wayland (reading only).\n"
+    "\n"
+    "Exit status: 0 success, 1 a profile, a file, an output or standard output failed, 2 a usage error.";
+inline constexpr std::string_view kCommandHelpHint = "Run 'rampolo-cli COMMAND --help' for a command's options.";
+
+// Headings of the help's parts.
+inline constexpr std::string_view kUsageHeading = "Usage: ";
+inline constexpr std::string_view kUsageMore = "  or:  ";
+inline constexpr std::string_view kCommandsHeading = "Commands:";
+inline constexpr std::string_view kArgumentsHeading = "Arguments:";
+inline constexpr std::string_view kOptionsHeading = "Options:";
+
+// Options and arguments.
+inline constexpr std::string_view kHelpOption = "this help";
+inline constexpr std::string_view kHelpAllOption = "this help with every command's options";
+inline constexpr std::string_view kVersionOption = "the program's version";
+inline constexpr std::string_view kProfileArgument = "an ICC profile or an Argyll calibration file (.cal)";
+inline constexpr std::string_view kJsonOption = "one JSON object instead of the text";
+inline constexpr std::string_view kDisplaysJsonOption = "one JSON array, an object per output";
+inline constexpr std::string_view kNamesOption = "only the outputs' names, one a line";
+inline constexpr std::string_view kShowOutputOption = "the ramp that output has loaded instead of a profile";
+inline constexpr std::string_view kOnlyOutputOption = "that output only";
+inline constexpr std::string_view kDiffOutputOption = "an output's loaded ramp as one side (twice for both)";
+inline constexpr std::string_view kCalibrationArgument = "a profile or a .cal file as one side";
+inline constexpr std::string_view kEncodingOption =
+    "utf-16le: the CSV file as documented (the default, as the desktop program writes it); utf-8: the same "
+    "text, which spreadsheets open as it is";
+inline constexpr std::string_view kFormatOption = "csv (the default) or cal, an Argyll calibration file of the table";
+inline constexpr std::string_view kToOption = "write DIR/VCGT_values_<title>.csv (or .cal) for each profile";
+inline constexpr std::string_view kExportFilesArgument = "PROFILE OUT; OUT alone with --output; the profiles with --to";
+
+// The words an option's value stands for.
+inline constexpr const char* kNameValue = "NAME";
+inline constexpr const char* kDirValue = "DIR";
+
+// Usage problems the declarations cannot name.
+inline constexpr std::string_view kNoCommand = "no command given";
+inline constexpr std::string_view kUnknownCommand = "unknown command ";
+inline constexpr std::string_view kUnknownOption = "unknown option ";
+inline constexpr std::string_view kUnexpectedArgument = "unexpected argument ";
+inline constexpr std::string_view kEmptyValue = "must not be empty";
+inline constexpr std::string_view kExportTakes = "export takes a profile and an output file";
+inline constexpr std::string_view kExportOutputTakes = "export --output NAME takes one output file";
+inline constexpr std::string_view kDiffTakes = "diff takes two calibrations: profiles, .cal files or --output NAME";
+
+// After a command's subject when its standard output fails.
+inline constexpr std::string_view kUnwritten = ", standard output could not be written.";
+
+} // namespace rampolo::cli_texts

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "cli_output.h"
+
+namespace rampolo {
+
+// What each of rampolo-cli's commands was asked, as its options and
+// arguments were declared and parsed (cli.cpp), and the commands themselves.
+// Each returns the exit status: 0 done, 1 a failure, said on `err`, one line
+// each. Usage is checked before they run; they never print it.
+
+// show PROFILE | show --output NAME
+struct ShowRequest {
+    std::string profile;
+    std::string output;
+    bool json = false;
+};
+int showCommand(const ShowRequest& request, std::ostream& out, std::ostream& err);
+
+// export PROFILE OUT | export --output NAME OUT | export --to DIR PROFILE...
+struct ExportRequest {
+    std::vector<std::string> files;
+    std::string output;
+    std::string folder;
+    FileFormat format;
+};
+int exportCommand(const ExportRequest& request, std::ostream& out, std::ostream& err);
+
+// diff A B, each side a file or (true) an output's name, in the order given.
+struct DiffRequest {
+    std::vector<std::pair<std::string, bool>> sides;
+    bool json = false;
+};
+int diffCommand(const DiffRequest& request, std::ostream& out, std::ostream& err);
+
+struct DisplaysRequest {
+    bool json = false;
+    bool names = false;
+};
+int displaysCommand(const DisplaysRequest& request, std::ostream& out, std::ostream& err);
+
+// verify, apply and reset: a profile (none for reset) and an output, or
+// every output for an empty name.
+struct RampRequest {
+    std::string profile;
+    std::string output;
+};
+int verifyCommand(const RampRequest& request, std::ostream& out, std::ostream& err);
+int applyCommand(const RampRequest& request, std::ostream& out, std::ostream& err);
+int resetCommand(const RampRequest& request, std::ostream& out, std::ostream& err);
+
+} // namespace rampolo
