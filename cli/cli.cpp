@@ -79,6 +79,9 @@ struct Requests {
     std::vector<std::string> diffOutputs, diffFiles;
     DisplaysRequest displays;
     RampRequest verify, apply, reset;
+    KeepRequest keep;
+    double intervalSeconds = 2.0;
+    AssignRequest assign;
     std::string helpTopic;
 };
 
@@ -179,6 +182,33 @@ void declare(CLI::App& program, Requests& r, Run& run, std::ostream& out, std::o
 
     CLI::App* reset = addCommand(program, kReset, run, [&] { return resetCommand(r.reset, out, err); });
     valueOption(*reset, "--output", r.reset.output, kOnlyOutputOption, kNameValue);
+
+    CLI::App* assign = addCommand(program, kAssign, run, [&] {
+        if (r.assign.remove == !r.assign.profile.empty())
+            throw UsageProblem(kAssignTakes);
+        return assignCommand(r.assign, out, err);
+    });
+    valueOption(*assign, "PROFILE", r.assign.profile, kProfileArgument);
+    valueOption(*assign, "--output", r.assign.output, kAssignOutputOption, kNameValue)->required();
+    flagOption(*assign, "--remove", r.assign.remove, kRemoveOption);
+
+    CLI::App* keep = addCommand(program, kKeep, run, [&] {
+        if (!(r.intervalSeconds >= 0.001 && r.intervalSeconds <= 3600))
+            throw UsageProblem(kIntervalRange);
+        r.keep.interval = std::chrono::milliseconds(static_cast<long long>(r.intervalSeconds * 1000 + 0.5));
+        return keepCommand(r.keep, out, err);
+    });
+    // The one other option meant to be given more than once.
+    CLI::Option* keptOutputs = keep->add_option("--output", r.keep.outputs, std::string(kKeepOutputOption))
+                                   ->type_name(kNameValue)
+                                   ->allow_extra_args(false)
+                                   ->check(notEmpty());
+    CLI::Option* interval =
+        keep->add_option("--interval", r.intervalSeconds, std::string(kIntervalOption))->type_name(kSecondsValue);
+    CLI::Option* install = flagOption(*keep, "--install", r.keep.install, kInstallOption);
+    CLI::Option* uninstall = flagOption(*keep, "--uninstall", r.keep.uninstall, kUninstallOption);
+    install->excludes(uninstall)->excludes(keptOutputs)->excludes(interval);
+    uninstall->excludes(keptOutputs)->excludes(interval);
 
     // `help [COMMAND]`: not listed (an empty group hides it).
     CLI::App* help = addCommand(program, kHelp, run, [&] {

@@ -75,9 +75,12 @@ Json outputsJson(const std::vector<display::OutputStatus>& statuses)
         Json profile = nullptr;
         if (s.profile)
             profile = {{"path", stringOrNull(s.profile->path)},
+                       {"description", stringOrNull(s.expected ? s.expected->description : std::string())},
                        {"source", s.profile->source},
                        {"screenLevel", s.profile->screenLevel}};
         list.push_back({{"output", o.name},
+                        {"monitor", stringOrNull(o.monitorName)},
+                        {"monitorId", o.monitorId},
                         {"sharing", o.sharing},
                         {"entries", o.rampSize},
                         {"verdict", s.verdictKey},

@@ -79,8 +79,34 @@ inline constexpr Command kReset = {
     "Without --output every connected output that is switched on.",
     "The loaded ramps could not be reported",
 };
+inline constexpr Command kAssign = {
+    "assign",
+    "record the profile the monitor on an output keeps (and make it colord's default for it)",
+    "assign PROFILE --output NAME\n"
+    "assign --remove --output NAME",
+    "The assignment belongs to the monitor (told by its EDID), not to the port: it follows the monitor to "
+    "another output. It is kept in $XDG_CONFIG_HOME/rampolo/assignments.json; `keep` loads it, before any "
+    "profile the desktop assigns.",
+    "The assignment could not be reported",
+};
+inline constexpr Command kKeep = {
+    "keep",
+    "keep each monitor's calibration loaded until stopped: at start, after hotplugs, resumes and other programs",
+    "keep [--output NAME]... [--interval SECONDS]\n"
+    "keep --install | --uninstall",
+    "Each monitor keeps Rampolo's assignment, else the profile the desktop assigns (RandR property, colord, root "
+    "window). A ramp that is not the calibration is loaded again; a night light over the calibration is left "
+    "alone; a program that overwrites an output more than 5 times in a minute is left alone for a minute. One "
+    "line per event on standard error. SIGTERM or SIGINT ends it with status 0, the ramps as loaded; losing the "
+    "display server ends it with status 1.\n"
+    "\n"
+    "--install writes a systemd user unit (bound to graphical-session.target) and an XDG autostart entry and "
+    "starts the keeper where a user service manager runs; --uninstall stops it and removes both.",
+    "The keeper's report could not be written",
+};
 // Every command, in the order the help lists them.
-inline constexpr const Command* kCommands[] = {&kShow, &kExport, &kDiff, &kDisplays, &kVerify, &kApply, &kReset};
+inline constexpr const Command* kCommands[] = {&kShow,  &kExport, &kDiff,   &kDisplays, &kVerify,
+                                               &kApply, &kReset,  &kAssign, &kKeep};
 
 // `help [COMMAND]`, kept from earlier versions beside --help; not listed.
 inline constexpr Command kHelp = {"help", "", "help [COMMAND]", "", "The help could not be shown"};
@@ -123,9 +149,17 @@ inline constexpr std::string_view kFormatOption = "csv (the default) or cal, an 
 inline constexpr std::string_view kToOption = "write DIR/VCGT_values_<title>.csv (or .cal) for each profile";
 inline constexpr std::string_view kExportFilesArgument = "PROFILE OUT; OUT alone with --output; the profiles with --to";
 
+inline constexpr std::string_view kAssignOutputOption = "the output whose monitor keeps the profile";
+inline constexpr std::string_view kRemoveOption = "forget the profile recorded for that monitor";
+inline constexpr std::string_view kKeepOutputOption = "keep only this output (again for more)";
+inline constexpr std::string_view kIntervalOption = "how often every ramp is read, in seconds (default 2)";
+inline constexpr std::string_view kInstallOption = "start the keeper at every login, and now";
+inline constexpr std::string_view kUninstallOption = "stop it and no longer start it at login";
+
 // The words an option's value stands for.
 inline constexpr const char* kNameValue = "NAME";
 inline constexpr const char* kDirValue = "DIR";
+inline constexpr const char* kSecondsValue = "SECONDS";
 
 // Usage problems the declarations cannot name.
 inline constexpr std::string_view kNoCommand = "no command given";
@@ -135,6 +169,8 @@ inline constexpr std::string_view kUnexpectedArgument = "unexpected argument ";
 inline constexpr std::string_view kEmptyValue = "must not be empty";
 inline constexpr std::string_view kExportTakes = "export takes a profile and an output file";
 inline constexpr std::string_view kExportOutputTakes = "export --output NAME takes one output file";
+inline constexpr std::string_view kAssignTakes = "assign takes a profile, or --remove, with --output NAME";
+inline constexpr std::string_view kIntervalRange = "--interval takes seconds from 0.001 to 3600";
 inline constexpr std::string_view kDiffTakes = "diff takes two calibrations: profiles, .cal files or --output NAME";
 
 // After a command's subject when its standard output fails.

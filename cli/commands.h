@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -53,5 +54,22 @@ struct RampRequest {
 int verifyCommand(const RampRequest& request, std::ostream& out, std::ostream& err);
 int applyCommand(const RampRequest& request, std::ostream& out, std::ostream& err);
 int resetCommand(const RampRequest& request, std::ostream& out, std::ostream& err);
+
+// keep [--output NAME]... [--interval SECONDS] | keep --install | keep --uninstall
+struct KeepRequest {
+    std::vector<std::string> outputs;
+    std::chrono::milliseconds interval{2000};
+    bool install = false;
+    bool uninstall = false;
+};
+int keepCommand(const KeepRequest& request, std::ostream& out, std::ostream& err);
+
+// assign PROFILE --output NAME | assign --remove --output NAME
+struct AssignRequest {
+    std::string profile;
+    std::string output;
+    bool remove = false;
+};
+int assignCommand(const AssignRequest& request, std::ostream& out, std::ostream& err);
 
 } // namespace rampolo

@@ -1,11 +1,14 @@
 #include "video_card_commands.h"
 
 #include "backend_table.h"
+#include "connect_watchdog.h"
 #include "cli_json.h"
 #include "commands.h"
 #include "messages.h"
 #include "output_access.h"
+#include "keeper.h"
 #include "output_status.h"
+#include "utf8_path.h"
 
 namespace rampolo {
 
@@ -14,6 +17,9 @@ using display::outputLabel;
 using display::VideoCard;
 
 namespace {
+
+// How long a display server may take to accept the connection.
+constexpr unsigned kConnectSeconds = 5;
 
 VideoCardOpener& opener()
 {
@@ -26,14 +32,7 @@ void cannotReadCard(std::ostream& err, const std::string& reason)
     err << "rampolo-cli: " << kNoVideoCardText << ": " << reason << "\n";
 }
 
-std::unique_ptr<VideoCard> openCard(std::ostream& err)
-{
-    std::string reason;
-    std::unique_ptr<VideoCard> card = opener() ? opener()(reason) : display::openVideoCard(reason);
-    if (!card)
-        cannotReadCard(err, reason);
-    return card;
-}
+std::unique_ptr<VideoCard> openCard(std::ostream& err) { return openSessionVideoCard(err); }
 
 // The card's one listing of its outputs; false with a line on standard
 // error when it cannot be had.
@@ -70,6 +69,8 @@ int loadRamps(const std::string& name, const VcgtTable* table, const std::string
         err << "rampolo-cli: cannot load a ramp here: " << *refusal << "\n";
         return 1;
     }
+    if (const std::optional<std::string> note = card->loadNote())
+        out << card->description() << ": " << *note << "\n";
     std::vector<Output> outputs;
     if (!chooseOutputs(*card, name, outputs, err))
         return 1;
@@ -102,6 +103,21 @@ bool outputTable(const std::string& name, VcgtTable& table, int& entries, std::o
 } // namespace
 
 void setVideoCardOpener(VideoCardOpener o) { opener() = std::move(o); }
+
+std::unique_ptr<VideoCard> openSessionVideoCard(std::ostream& err)
+{
+    std::string reason;
+    std::unique_ptr<VideoCard> card;
+    if (opener()) {
+        card = opener()(reason);
+    } else {
+        const ConnectWatchdog guard(kConnectSeconds);
+        card = display::openVideoCard(reason);
+    }
+    if (!card)
+        cannotReadCard(err, reason);
+    return card;
+}
 
 void printComparisonFigures(const Comparison& c, std::ostream& out)
 {
@@ -145,22 +161,38 @@ int displaysCommand(const DisplaysRequest& request, std::ostream& out, std::ostr
     for (const display::OutputStatus& s : statuses) {
         const Output& o = s.output;
         if (o.switchedOff) {
-            out << outputLabel(o) << "  " << s.verdictText << "\n";
+            out << display::outputAndMonitor(o) << "  " << s.verdictText << "\n";
             continue;
         }
+        const std::string description = s.expected ? s.expected->description : std::string();
         const std::string profile =
-            s.profile ? display::profileWhere(*s.profile) + " (" + s.profile->source + ")" : "none";
-        out << outputLabel(o) << "  " << o.rampSize << " entries  " << s.verdictText << "  profile: " << profile
-            << "\n";
+            s.profile ? display::profileWhere(*s.profile, description) + " (" + s.profile->source + ")" : "none";
+        out << display::outputAndMonitor(o) << "  " << o.rampSize << " entries  " << s.verdictText
+            << "  profile: " << profile << "\n";
     }
     return status;
 }
 
+// A profile's calibration as the video card should hold it: for a profile
+// without one, the linear ramp (with the words that say so).
+bool loadExpected(const std::string& profile, ExpectedCalibration& expected, std::string& note, std::ostream& err)
+{
+    const LoadResult result = loadExpectedCalibration(utf8Path(profile), expected);
+    if (!result) {
+        err << failureLine(profile, loadFailureText(result.outcome), result.reason) << "\n";
+        return false;
+    }
+    note = expected.linearWithoutTag ? " (" + std::string(kLinearExpectedText) + ")" : "";
+    return true;
+}
+
 int verifyCommand(const RampRequest& request, std::ostream& out, std::ostream& err)
 {
-    VcgtTable table;
-    if (!loadOrReport(request.profile, table, err))
+    ExpectedCalibration expected;
+    std::string note;
+    if (!loadExpected(request.profile, expected, note, err))
         return 1;
+    const VcgtTable& table = expected.table;
     std::unique_ptr<VideoCard> card = openCard(err);
     std::vector<Output> outputs;
     if (!card || !chooseOutputs(*card, request.output, outputs, err))
@@ -174,7 +206,7 @@ int verifyCommand(const RampRequest& request, std::ostream& out, std::ostream& e
             c = compareWithCalibration(ramp, table);
         else
             c.reason = reason;
-        out << outputLabel(o) << ": " << verdictText(c) << " against " << request.profile << "\n";
+        out << outputLabel(o) << ": " << verdictText(c) << " against " << request.profile << note << "\n";
         if (c.verdict != Verdict::CannotVerify)
             printComparisonFigures(c, out);
         if (c.verdict != Verdict::Identical && c.verdict != Verdict::Loaded)
@@ -185,10 +217,11 @@ int verifyCommand(const RampRequest& request, std::ostream& out, std::ostream& e
 
 int applyCommand(const RampRequest& request, std::ostream& out, std::ostream& err)
 {
-    VcgtTable table;
-    if (!loadOrReport(request.profile, table, err))
+    ExpectedCalibration expected;
+    std::string note;
+    if (!loadExpected(request.profile, expected, note, err))
         return 1;
-    return loadRamps(request.output, &table, "the calibration of " + request.profile, out, err);
+    return loadRamps(request.output, &expected.table, "the calibration of " + request.profile + note, out, err);
 }
 
 int resetCommand(const RampRequest& request, std::ostream& out, std::ostream& err)

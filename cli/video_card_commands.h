@@ -25,6 +25,11 @@ bool readOutputRamp(const std::string& name, VideoRamp& ramp, std::ostream& err)
 // Largest difference, its index and the RMS per channel, a line each.
 void printComparisonFigures(const Comparison& comparison, std::ostream& out);
 
+// The video card of this session; null with a line on standard error. A
+// display server that does not accept the connection within a few seconds
+// ends the tool with the reason (connect_watchdog.h).
+std::unique_ptr<display::VideoCard> openSessionVideoCard(std::ostream& err);
+
 using VideoCardOpener = std::function<std::unique_ptr<display::VideoCard>(std::string& reason)>;
 // Puts `opener` in the place of the session's card; an empty one restores it.
 void setVideoCardOpener(VideoCardOpener opener);

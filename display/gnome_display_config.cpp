@@ -26,6 +26,7 @@ public:
     {
         return "GNOME (Mutter DisplayConfig): applied by the compositor; night light included";
     }
+    bool keepsCalibrationItself() const override { return true; }
     std::optional<std::string> loadRefusal() const override
     {
         return std::string("on Wayland the compositor owns the ramps and would overwrite them; "

@@ -192,11 +192,20 @@ bool Keeper::chooseProfile(const Output& output, const MonitorAssignments& assig
 {
     MonitorState& state = monitors_[output.monitorId];
     LoadResult loaded;
-    if (const MonitorAssignment* assigned = assignments.find(output.monitorId)) {
-        const std::filesystem::path& path = assigned->profile;
-        kept.label = utf8String(path) + " (Rampolo's assignment)";
-        if (isCalibrationFileName(path.string())) {
-            kept.key = "cal:" + path.string();
+    const std::optional<AssignedProfile> profile = profileToKeep(card_, output, assignments);
+    if (!profile) {
+        say(state, output, "no profile assigned", "left as it is");
+        return false;
+    }
+    if (profile->path.empty()) {
+        kept.label = "the profile in " + profile->source;
+        kept.key = "bytes:" + fingerprint(profile->bytes);
+        loaded = loadExpectedCalibration(std::span<const std::uint8_t>(profile->bytes), kept.expected);
+    } else {
+        const std::filesystem::path path = profile->path;
+        kept.label = utf8String(path) + " (" + profile->source + ")";
+        if (isCalibrationFileName(profile->path)) {
+            kept.key = "cal:" + profile->path;
             loaded = loadExpectedCalibration(path, kept.expected);
         } else {
             std::string reason;
@@ -205,28 +214,9 @@ bool Keeper::chooseProfile(const Output& output, const MonitorAssignments& assig
                     "left as it is");
                 return false;
             }
-            kept.key = "file:" + path.string() + ":" + fingerprint(kept.bytes);
+            kept.key = "file:" + profile->path + ":" + fingerprint(kept.bytes);
             loaded = loadExpectedCalibration(std::span<const std::uint8_t>(kept.bytes), kept.expected);
         }
-    } else if (std::optional<AssignedProfile> desktop = card_.assignedProfile(output)) {
-        if (desktop->path.empty()) {
-            kept.label = "the profile in " + desktop->source;
-            kept.key = "bytes:" + fingerprint(desktop->bytes);
-            loaded = loadExpectedCalibration(std::span<const std::uint8_t>(desktop->bytes), kept.expected);
-        } else {
-            kept.label = desktop->path + " (" + desktop->source + ")";
-            std::string reason;
-            if (!readProfileBytes(desktop->path, kept.bytes, reason)) {
-                say(state, output, "its assigned profile " + desktop->path + " cannot be read (" + reason + ")",
-                    "left as it is");
-                return false;
-            }
-            kept.key = "file:" + desktop->path + ":" + fingerprint(kept.bytes);
-            loaded = loadExpectedCalibration(std::span<const std::uint8_t>(kept.bytes), kept.expected);
-        }
-    } else {
-        say(state, output, "no profile assigned", "left as it is");
-        return false;
     }
     if (!loaded) {
         say(state, output,

@@ -286,4 +286,26 @@ try {
     return false;
 }
 
+std::optional<AssignedProfile> profileToKeep(VideoCard& card, const Output& output,
+                                             const MonitorAssignments& assignments)
+{
+    if (const MonitorAssignment* assigned = assignments.find(output.monitorId)) {
+        AssignedProfile profile;
+        profile.source = kRampoloAssignment;
+        profile.path = assigned->profile.string();
+        return profile;
+    }
+    return card.assignedProfile(output);
+}
+
+MonitorAssignments currentAssignments()
+{
+    MonitorAssignments assignments;
+    std::filesystem::path file;
+    std::string reason;
+    if (!assignmentsFile(file, reason) || !readAssignments(file, assignments, reason))
+        return {};
+    return assignments;
+}
+
 } // namespace rampolo::display

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -58,5 +59,15 @@ bool assignmentsFile(std::filesystem::path& file, std::string& reason);
 bool readAssignments(const std::filesystem::path& file, MonitorAssignments& assignments, std::string& reason);
 // Writes the store durably (core/durable_file.h), making its folder first.
 bool writeAssignments(const std::filesystem::path& file, const MonitorAssignments& assignments, std::string& reason);
+
+// The profile the monitor on `output` keeps: Rampolo's assignment (source
+// kRampoloAssignment), else the one the desktop assigns (the card's own
+// chain of places).
+inline constexpr const char* kRampoloAssignment = "Rampolo's assignment";
+std::optional<AssignedProfile> profileToKeep(VideoCard& card, const Output& output,
+                                             const MonitorAssignments& assignments);
+// Rampolo's assignments as they are now; an empty store when there are none
+// or they cannot be read.
+MonitorAssignments currentAssignments();
 
 } // namespace rampolo::display

@@ -16,6 +16,11 @@ std::string connectedNames(const std::vector<Output>& outputs)
     return names.empty() ? "none" : names;
 }
 
+// An output without a ramp of its own size. Where a back end knows who
+// holds the output, a ramp it cannot size is its to explain (another
+// program holds it), so the card is asked.
+bool rampless(const Output& output) { return output.rampSize < 2 && output.holder == RampHolder::Unsaid; }
+
 } // namespace
 
 bool findOutput(const std::vector<Output>& outputs, const std::string& name, Output& found, std::string& reason)
@@ -55,7 +60,7 @@ bool chooseOutputs(const std::vector<Output>& outputs, const std::string& name, 
 
 bool readOutputRamp(VideoCard& card, const Output& output, VideoRamp& ramp, std::string& reason)
 {
-    if (output.rampSize < 2) {
+    if (rampless(output)) {
         reason = "output " + output.name + " has no gamma ramp (size " + std::to_string(output.rampSize) + ")";
         return false;
     }
@@ -64,7 +69,7 @@ bool readOutputRamp(VideoCard& card, const Output& output, VideoRamp& ramp, std:
 
 bool loadAndCheck(VideoCard& card, const Output& output, const VideoRamp& ramp, std::string& reason, int* heldBits)
 {
-    if (output.rampSize < 2) {
+    if (rampless(output)) {
         reason = "it has no gamma ramp";
         return false;
     }

@@ -1,6 +1,7 @@
 #include "output_status.h"
 
 #include "messages.h"
+#include "monitor_assignments.h"
 #include "output_access.h"
 #include "profile_loading.h"
 
@@ -38,7 +39,7 @@ std::string profileWhere(const AssignedProfile& p, const std::string& descriptio
 
 namespace {
 
-OutputStatus statusOf(VideoCard& card, const Output& output)
+OutputStatus statusOf(VideoCard& card, const Output& output, const MonitorAssignments& assignments)
 {
     OutputStatus s;
     s.output = output;
@@ -47,7 +48,7 @@ OutputStatus statusOf(VideoCard& card, const Output& output)
         s.verdictText = "switched off";
         return s;
     }
-    s.profile = card.assignedProfile(output);
+    s.profile = profileToKeep(card, output, assignments);
     std::string reason;
     if (!readOutputRamp(card, output, s.ramp, reason)) {
         s.ramp = {};
@@ -79,9 +80,10 @@ OutputStatus statusOf(VideoCard& card, const Output& output)
 
 std::vector<OutputStatus> outputStatuses(VideoCard& card, const std::vector<Output>& outputs)
 {
+    const MonitorAssignments assignments = currentAssignments();
     std::vector<OutputStatus> statuses;
     for (const Output& o : outputs)
-        statuses.push_back(statusOf(card, o));
+        statuses.push_back(statusOf(card, o, assignments));
     return statuses;
 }
 

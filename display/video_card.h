@@ -11,6 +11,37 @@
 
 namespace rampolo::display {
 
+// Who holds an output's ramp, where a ramp lasts only while the program that
+// set it runs and one program at a time may hold it (wlroots' compositors).
+// Back ends whose ramps stay in the card say nothing.
+enum class RampHolder {
+    Unsaid,
+    Nobody,         // the compositor's own ramp is in use
+    Rampolo,        // this program set it and holds it
+    AnotherProgram, // a night-light tool, a calibration loader...
+    // Refused at once: the protocol does not say whether another program
+    // holds it or the output has no gamma ramp at all.
+    AnotherProgramOrNoGamma,
+};
+
+// "held by Rampolo", ...; empty for Unsaid.
+constexpr const char* rampHolderText(RampHolder holder)
+{
+    switch (holder) {
+    case RampHolder::Nobody:
+        return "not held";
+    case RampHolder::Rampolo:
+        return "held by Rampolo";
+    case RampHolder::AnotherProgram:
+        return "held by another program";
+    case RampHolder::AnotherProgramOrNoGamma:
+        return "held by another program, or no gamma here";
+    case RampHolder::Unsaid:
+        break;
+    }
+    return "";
+}
+
 // One connected output of the video card.
 struct Output {
     std::string name;
@@ -30,6 +61,7 @@ struct Output {
     std::string monitorName = {};
     std::string monitorId = {};
     std::string monitorProblem = {};
+    RampHolder holder = RampHolder::Unsaid;
 };
 
 // The profile a desktop assigns to an output, and where it was found.
@@ -51,6 +83,9 @@ public:
     virtual std::string description() const = 0;
     // Why loading is refused here, or nothing when it is allowed.
     virtual std::optional<std::string> loadRefusal() const = 0;
+    // What a person loading a ramp here should know beyond success (how
+    // long it lasts), or nothing.
+    virtual std::optional<std::string> loadNote() const { return std::nullopt; }
 
     // Every connected output, switched-off ones included.
     virtual bool outputs(std::vector<Output>& outputs, std::string& reason) = 0;
@@ -58,6 +93,10 @@ public:
     // Sets the ramp, which must have the output's ramp size.
     virtual bool writeRamp(const Output& output, const VideoRamp& ramp, std::string& reason) = 0;
     virtual std::optional<AssignedProfile> assignedProfile(const Output& output) = 0;
+
+    // Whether the desktop itself keeps each monitor's assigned calibration
+    // loaded (GNOME's compositor does), so that a keeper has nothing to do.
+    virtual bool keepsCalibrationItself() const { return false; }
 
     // For a program that keeps ramps loaded (keeper.h). A descriptor that
     // turns readable when the back end has news of its outputs, or -1 when

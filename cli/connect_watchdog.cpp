@@ -1,0 +1,48 @@
+#include "connect_watchdog.h"
+
+#ifndef _WIN32
+#include <csignal>
+#include <sys/time.h>
+#include <unistd.h>
+
+namespace rampolo {
+
+namespace {
+
+struct sigaction previous;
+
+void giveUp(int)
+{
+    static const char kLine[] = "rampolo-cli: cannot read the video card's calibration here: "
+                                "the X server does not answer\n";
+    [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, kLine, sizeof kLine - 1);
+    _exit(1);
+}
+
+} // namespace
+
+ConnectWatchdog::ConnectWatchdog(unsigned seconds)
+{
+    struct sigaction action = {};
+    action.sa_handler = &giveUp;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGALRM, &action, &previous);
+    itimerval timer = {};
+    timer.it_value.tv_sec = static_cast<time_t>(seconds);
+    setitimer(ITIMER_REAL, &timer, nullptr);
+}
+
+ConnectWatchdog::~ConnectWatchdog()
+{
+    const itimerval off = {};
+    setitimer(ITIMER_REAL, &off, nullptr);
+    sigaction(SIGALRM, &previous, nullptr);
+}
+
+} // namespace rampolo
+#else
+namespace rampolo {
+ConnectWatchdog::ConnectWatchdog(unsigned) {}
+ConnectWatchdog::~ConnectWatchdog() = default;
+} // namespace rampolo
+#endif

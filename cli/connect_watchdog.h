@@ -1,0 +1,18 @@
+#pragma once
+
+namespace rampolo {
+
+// xcb_connect has no time limit: a stopped X server (kill -STOP) takes the
+// connection and never answers it. While one of these lives, the tool gives
+// the server `seconds` to answer and otherwise says so on standard error
+// and exits with status 1. Later requests have their own limit
+// (x11_randr.cpp). Nothing on Windows, whose calls do not wait on a server.
+class ConnectWatchdog {
+public:
+    explicit ConnectWatchdog(unsigned seconds);
+    ~ConnectWatchdog();
+    ConnectWatchdog(const ConnectWatchdog&) = delete;
+    ConnectWatchdog& operator=(const ConnectWatchdog&) = delete;
+};
+
+} // namespace rampolo

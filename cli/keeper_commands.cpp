@@ -1,0 +1,256 @@
+// keep and assign: keeping each monitor's calibration loaded, and which
+// profile each monitor keeps.
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <iomanip>
+#include <sstream>
+
+#include "colord.h"
+#include "commands.h"
+#include "durable_file.h"
+#include "keeper.h"
+#include "login_start.h"
+#include "messages.h"
+#include "monitor_assignments.h"
+#include "output_access.h"
+#include "profile_loading.h"
+#include "utf8_path.h"
+#include "video_card_commands.h"
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "keep_loop.h"
+#include "keeper_lock.h"
+#include "session_events.h"
+
+extern char** environ;
+#endif
+
+namespace rampolo {
+
+namespace {
+
+using display::Keeper;
+using display::MonitorAssignments;
+using display::Output;
+
+bool readCurrentAssignments(MonitorAssignments& assignments, std::string& reason)
+{
+    std::filesystem::path file;
+    return display::assignmentsFile(file, reason) && display::readAssignments(file, assignments, reason);
+}
+
+// "2026-12-15 11:20:01": local time, to the second, as a log reader wants it.
+std::string timestamp()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+#ifdef _WIN32
+    localtime_s(&local, &now);
+#else
+    localtime_r(&now, &local);
+#endif
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+    return text;
+}
+
+#ifndef _WIN32
+// Runs systemctl --user with fixed arguments (no shell); its exit status, or
+// -1 when it cannot be started.
+int systemctlUser(std::initializer_list<const char*> args)
+{
+    std::vector<char*> argv = {const_cast<char*>("systemctl"), const_cast<char*>("--user"), const_cast<char*>("-q")};
+    for (const char* a : args)
+        argv.push_back(const_cast<char*>(a));
+    argv.push_back(nullptr);
+    pid_t child = 0;
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&quiet, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    const int started = posix_spawnp(&child, "systemctl", &quiet, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&quiet);
+    if (started != 0)
+        return -1;
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {}
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Whether this user has a service manager to start the keeper now.
+bool userServiceManager()
+{
+    return systemctlUser({"is-system-running"}) >= 0 && systemctlUser({"show-environment"}) == 0;
+}
+#endif
+
+int installKeeper(std::ostream& out, std::ostream& err)
+{
+    LoginStart files;
+    std::string reason;
+    if (!loginStartFiles(files, reason)) {
+        err << "rampolo-cli: cannot set up the keeper at login: " << reason << "\n";
+        return 1;
+    }
+    std::error_code ec;
+    const std::filesystem::path program = std::filesystem::canonical("/proc/self/exe", ec);
+    if (ec) {
+        err << "rampolo-cli: cannot set up the keeper at login: where this program is cannot be known (" << ec.message()
+            << ")\n";
+        return 1;
+    }
+    for (const auto& [path, text] :
+         {std::pair(files.unit, keeperUnitText(program)), std::pair(files.autostart, keeperAutostartText(program))}) {
+        std::filesystem::create_directories(path.parent_path(), ec);
+        const WriteResult written = writeFileDurably(path, text);
+        if (!written) {
+            err << utf8String(path) << ": could not be written (" << written.reason << ")\n";
+            return 1;
+        }
+        out << "wrote " << utf8String(path) << "\n";
+    }
+#ifndef _WIN32
+    if (userServiceManager()) {
+        if (systemctlUser({"daemon-reload"}) == 0 && systemctlUser({"enable", "--now", kKeeperUnitName}) == 0)
+            out << "started " << kKeeperUnitName << " (systemctl --user status " << kKeeperUnitName << " shows it)\n";
+        else
+            err << "rampolo-cli: the user service manager did not start " << kKeeperUnitName
+                << "; it starts at the next login\n";
+    } else {
+        out << "no user service manager runs here: the keeper starts at the next login (the autostart entry)\n";
+    }
+#endif
+    return 0;
+}
+
+int uninstallKeeper(std::ostream& out, std::ostream& err)
+{
+    LoginStart files;
+    std::string reason;
+    if (!loginStartFiles(files, reason)) {
+        err << "rampolo-cli: " << reason << "\n";
+        return 1;
+    }
+#ifndef _WIN32
+    if (userServiceManager() && systemctlUser({"disable", "--now", kKeeperUnitName}) == 0)
+        out << "stopped " << kKeeperUnitName << "\n";
+#endif
+    int status = 0;
+    for (const std::filesystem::path& path : {files.unit, files.autostart}) {
+        std::error_code ec;
+        if (std::filesystem::remove(path, ec))
+            out << "removed " << utf8String(path) << "\n";
+        else if (ec) {
+            err << utf8String(path) << ": could not be removed (" << ec.message() << ")\n";
+            status = 1;
+        }
+    }
+#ifndef _WIN32
+    if (userServiceManager())
+        systemctlUser({"daemon-reload"});
+#endif
+    return status;
+}
+
+} // namespace
+
+int keepCommand(const KeepRequest& request, std::ostream& out, std::ostream& err)
+{
+    if (request.install)
+        return installKeeper(out, err);
+    if (request.uninstall)
+        return uninstallKeeper(out, err);
+#ifdef _WIN32
+    err << "rampolo-cli: keep is not built for Windows yet\n";
+    return 1;
+#else
+    std::unique_ptr<display::VideoCard> card = openSessionVideoCard(err);
+    if (!card)
+        return 1;
+    if (card->keepsCalibrationItself()) {
+        out << card->description() << ": the compositor keeps each monitor's assigned calibration itself; "
+            << "nothing to keep (assign profiles with rampolo-cli assign or the colour settings)\n";
+        return 0;
+    }
+    std::string reason;
+    const std::unique_ptr<display::KeeperLock> lock = display::KeeperLock::take(reason);
+    if (!lock) {
+        err << "rampolo-cli: " << reason << "\n";
+        return 1;
+    }
+    const Keeper::Log log = [&err](const std::string& line) { err << timestamp() << " " << line << std::endl; };
+    log("keeping " + (request.outputs.empty() ? std::string("every connected output") : "the outputs asked for") +
+        " on " + card->description() + ", checked every " + std::to_string(request.interval.count()) + " ms");
+    Keeper keeper(*card, {request.outputs}, &readCurrentAssignments, log);
+    std::vector<display::LoopSource*> sources;
+    const std::unique_ptr<display::SessionEvents> sessions = display::SessionEvents::open(log, reason);
+    if (sessions)
+        sources.push_back(sessions.get());
+    else
+        log("resume and unlock are not watched (" + reason + "): the interval's checks find them");
+    return display::runKeepLoop(*card, keeper, sources, {request.interval}, log);
+#endif
+}
+
+int assignCommand(const AssignRequest& request, std::ostream& out, std::ostream& err)
+{
+    std::unique_ptr<display::VideoCard> card = openSessionVideoCard(err);
+    std::vector<Output> outputs;
+    std::string reason;
+    Output output;
+    if (!card)
+        return 1;
+    if (!card->outputs(outputs, reason) || !display::findOutput(outputs, request.output, output, reason)) {
+        err << "rampolo-cli: " << reason << "\n";
+        return 1;
+    }
+    std::filesystem::path file;
+    MonitorAssignments assignments;
+    if (!display::assignmentsFile(file, reason) || !display::readAssignments(file, assignments, reason)) {
+        err << "rampolo-cli: " << reason << "\n";
+        return 1;
+    }
+    const std::string monitor = display::outputAndMonitor(output);
+    if (request.remove) {
+        if (!assignments.remove(output.monitorId)) {
+            out << monitor << ": Rampolo keeps no profile for this monitor\n";
+            return 0;
+        }
+        if (!display::writeAssignments(file, assignments, reason)) {
+            err << "rampolo-cli: " << reason << "\n";
+            return 1;
+        }
+        out << monitor << ": no longer keeps a profile of Rampolo's (the desktop's assignment counts again)\n";
+        return 0;
+    }
+    // Only a profile that can be kept is recorded.
+    ExpectedCalibration expected;
+    const std::filesystem::path profile = utf8Path(request.profile);
+    if (const LoadResult loaded = loadExpectedCalibration(profile, expected); !loaded) {
+        err << request.profile << ": " << oneLine(loadFailureText(loaded.outcome), loaded.reason) << "\n";
+        return 1;
+    }
+    if (!assignments.set(output, profile, reason) || !display::writeAssignments(file, assignments, reason)) {
+        err << "rampolo-cli: " << reason << "\n";
+        return 1;
+    }
+    out << monitor << ": keeps " << utf8String(assignments.find(output.monitorId)->profile)
+        << (expected.linearWithoutTag ? " (" + std::string(kLinearExpectedText) + ")" : "") << "\n";
+#ifndef _WIN32
+    if (display::assignColordProfile(output.name, std::filesystem::absolute(profile), reason))
+        out << monitor << ": colord's default profile for it too\n";
+    else
+        out << monitor << ": colord did not take it (" << reason << "); Rampolo's keeper keeps it all the same\n";
+#endif
+    return 0;
+}
+
+} // namespace rampolo

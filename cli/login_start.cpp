@@ -1,0 +1,72 @@
+#include "login_start.h"
+
+#include <cstdlib>
+
+namespace rampolo {
+
+namespace {
+
+// A path as a desktop entry's Exec or a unit's ExecStart takes it: quoted,
+// with the characters both treat specially escaped.
+std::string quotedProgram(const std::filesystem::path& program)
+{
+    std::string quoted = "\"";
+    for (const char c : program.string()) {
+        if (c == '"' || c == '\\' || c == '`' || c == '$')
+            quoted += '\\';
+        quoted += c;
+    }
+    return quoted + "\"";
+}
+
+} // namespace
+
+bool loginStartFiles(LoginStart& files, std::string& reason)
+{
+    std::filesystem::path config;
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/')
+        config = xdg;
+    else if (const char* home = std::getenv("HOME"); home && *home)
+        config = std::filesystem::path(home) / ".config";
+    else {
+        reason = "neither XDG_CONFIG_HOME nor HOME is set";
+        return false;
+    }
+    files.unit = config / "systemd" / "user" / kKeeperUnitName;
+    files.autostart = config / "autostart" / "rampolo-keep.desktop";
+    return true;
+}
+
+std::string keeperUnitText(const std::filesystem::path& program)
+{
+    return "[Unit]\n"
+           "Description=Keep each monitor's calibration loaded (Rampolo)\n"
+           "PartOf=graphical-session.target\n"
+           "After=graphical-session.target\n"
+           "\n"
+           "[Service]\n"
+           "ExecStart=" +
+           quotedProgram(program) +
+           " keep\n"
+           "Restart=on-failure\n"
+           "RestartSec=5\n"
+           "\n"
+           "[Install]\n"
+           "WantedBy=graphical-session.target\n";
+}
+
+std::string keeperAutostartText(const std::filesystem::path& program)
+{
+    return "[Desktop Entry]\n"
+           "Type=Application\n"
+           "Name=Rampolo calibration keeper\n"
+           "Comment=Keeps each monitor's calibration loaded\n"
+           "Exec=" +
+           quotedProgram(program) +
+           " keep\n"
+           "NoDisplay=true\n"
+           "X-systemd-skip=true\n"
+           "X-GNOME-HiddenUnderSystemd=true\n";
+}
+
+} // namespace rampolo

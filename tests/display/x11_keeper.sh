@@ -1,0 +1,134 @@
+#!/usr/bin/env bash
+# `rampolo-cli keep` on a real X server of its own (Xorg with the dummy
+# driver, two outputs given monitors of one model with two serial numbers),
+# with Argyll's dispwin as the referee and as the other program that takes
+# the calibration away; logind's resume from a stand-in on a private system
+# bus. Waits are generous (a busy machine must not fail this); how fast the
+# keeper acts is measured in bench/keeper_cost.sh.
+# Usage: x11_keeper.sh RAMPOLO_CLI SET_EDID LOGIND_STAND_IN
+set -uo pipefail
+cli=$1 set_edid=$2 logind=$3
+here=$(cd "$(dirname "$0")" && pwd)
+work=$(mktemp -d)
+pids=()
+keeper=
+cleanup() {
+  [ -n "$keeper" ] && kill "$keeper" 2>/dev/null
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
+  "$here/xorg_dummy.sh" stop "$work/xorg"
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+"$here/xorg_dummy.sh" start "$work/xorg" >/dev/null || exit 1
+export DISPLAY=$(cat "$work/xorg/display")
+unset WAYLAND_DISPLAY XDG_SESSION_TYPE
+export XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/runtime
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+. "$here/colord_bus.sh"
+private_system_bus "$work" system_bus_socket
+export DBUS_SYSTEM_BUS_ADDRESS=$bus_address
+"$logind" >"$work/logind.out" 2>&1 &
+pids+=($!)
+logind_pid=$!
+
+failures=0
+check() { # check DESCRIPTION COMMAND...
+  local what=$1
+  shift
+  if "$@" >"$work/out" 2>&1; then echo "ok     $what"; else
+    echo "FAILED $what"; sed 's/^/       /' "$work/out"; echo "       keeper's log:"; sed 's/^/       /' "$work/keep.log"
+    failures=$((failures + 1)); fi
+}
+# eventually COMMAND...: true once COMMAND succeeds, trying for up to 30 s.
+eventually() {
+  for _ in $(seq 150); do "$@" >/dev/null 2>&1 && return 0; sleep 0.2; done
+  "$@"
+}
+loaded() { dispwin -d "$1" -V "$2" 2>&1 | grep -q 'IS loaded'; }
+logged() { grep -qF -- "$1" "$work/keep.log"; }
+start_keeper() {
+  "$cli" keep --interval 1 2>>"$work/keep.log" &
+  keeper=$!
+}
+
+srgb=/usr/share/color/argyll/ref/sRGB.icm
+for made in "warm 1.2,1.0,0.8" "cool 0.9,1.0,1.15"; do
+  set -- $made
+  synthcal -t d -p "$2" "$work/$1" >/dev/null && iccvcgt -i "$srgb" "$work/$1.cal" "$work/$1.icc" >/dev/null ||
+    { echo "could not make the test profiles with Argyll"; exit 1; }
+done
+# Two monitors of one model, told apart by their serial numbers.
+"$set_edid" DUMMY0 "Rampolo Test" 1001 && "$set_edid" DUMMY1 "Rampolo Test" 1002 || exit 1
+
+check "assign records the profile for the monitor on DUMMY0" "$cli" assign "$work/warm.icc" --output DUMMY0
+check "... and another for its twin on DUMMY1" "$cli" assign "$work/cool.icc" --output DUMMY1
+check "displays names the monitor beside the output" bash -c "'$cli' displays | grep -q '^DUMMY0 (Rampolo Test) '"
+
+: >"$work/keep.log"
+start_keeper
+check "at start each output gets its monitor's calibration (dispwin -V)" \
+  eventually bash -c "dispwin -d 1 -V '$work/warm.icc' 2>&1 | grep -q 'IS loaded' && dispwin -d 2 -V '$work/cool.icc' 2>&1 | grep -q 'IS loaded'"
+"$cli" keep >"$work/second" 2>&1
+status=$?
+check "a second keeper refuses with status 1, naming the first" \
+  bash -c "[ $status -eq 1 ] && grep -q 'process $keeper already keeps the calibration loaded' '$work/second'"
+
+dispwin -d 1 -c >/dev/null 2>&1
+check "dispwin -c on DUMMY0 is put back" eventually loaded 1 "$work/warm.icc"
+check "... and said with what was found" logged "DUMMY0 (Rampolo Test): linear (the calibration is not loaded): loaded the calibration, read back identical"
+
+xrandr --output DUMMY1 --off
+sleep 1
+xrandr --output DUMMY1 --auto --right-of DUMMY0
+dispwin -d 2 -c >/dev/null 2>&1
+check "DUMMY1 switched off and on again keeps its calibration" eventually loaded 2 "$work/cool.icc"
+
+"$set_edid" DUMMY0 "Rampolo Test" 1002 && "$set_edid" DUMMY1 "Rampolo Test" 1001
+check "the monitors swapped ports: each calibration followed its monitor" \
+  eventually bash -c "dispwin -d 1 -V '$work/cool.icc' 2>&1 | grep -q 'IS loaded' && dispwin -d 2 -V '$work/warm.icc' 2>&1 | grep -q 'IS loaded'"
+"$set_edid" DUMMY0 "Rampolo Test" 1001 && "$set_edid" DUMMY1 "Rampolo Test" 1002
+eventually loaded 1 "$work/warm.icc"
+
+# The warm calibration scaled by a black body's factors at 4000 K (red 1,
+# green 0.828, blue 0.648), as a night-light tool scales it.
+"$cli" export --format cal "$work/warm.icc" "$work/warm-export.cal" &&
+  awk '/^BEGIN_DATA$/ { on = 1; print; next } /^END_DATA$/ { on = 0 } on { printf "%s %.7f %.7f %.7f\n", $1, $2, $3 * 0.828, $4 * 0.648; next } { print }' \
+    "$work/warm-export.cal" >"$work/night.cal"
+dispwin -d 1 "$work/night.cal" >/dev/null 2>&1
+check "a night light over the calibration is reported" eventually logged "night light, about 4000 K"
+sleep 3
+check "... and left alone" loaded 1 "$work/night.cal"
+
+lines=$(wc -l <"$work/keep.log")
+(while :; do dispwin -d 2 -c >/dev/null 2>&1; sleep 0.1; done) &
+fighter=$!
+check "a program that overwrites every 100 ms is not fought" eventually logged "not fighting it, leaving it for 60 s"
+kill "$fighter"
+wait "$fighter" 2>/dev/null
+check "... the keeper says so once, not at every overwrite" \
+  bash -c "[ \$(tail -n +$((lines + 1)) '$work/keep.log' | grep -c 'DUMMY1 (Rampolo Test): linear') -le 6 ]"
+
+kill -USR1 "$logind_pid"
+check "a resume from logind makes it check at once" eventually logged "resumed from suspend: checking every output"
+
+start=$(date +%s%N)
+kill -TERM "$keeper"
+wait "$keeper"
+status=$?
+keeper=
+check "SIGTERM ends it with status 0, ramps left as loaded" \
+  bash -c "[ $status -eq 0 ] && dispwin -d 1 -V '$work/night.cal' 2>&1 | grep -q 'IS loaded'"
+echo "       (ended $((($(date +%s%N) - start) / 1000000)) ms after SIGTERM)"
+
+start_keeper
+eventually logged "stopped by SIGTERM" >/dev/null
+sleep 1
+"$here/xorg_dummy.sh" stop "$work/xorg"
+for _ in $(seq 150); do kill -0 "$keeper" 2>/dev/null || break; sleep 0.2; done
+wait "$keeper"
+status=$?
+keeper=
+check "the X server killed: status 1 with the reason" \
+  bash -c "[ $status -eq 1 ] && tail -n 1 '$work/keep.log' | grep -q 'the X server went away'"
+[ $failures -eq 0 ]
