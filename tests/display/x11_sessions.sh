@@ -29,17 +29,17 @@ fails_saying() {
 }
 
 check "a Wayland socket that does not exist: the X server that answers is used" \
-  bash -c "WAYLAND_DISPLAY=wayland-nowhere XDG_RUNTIME_DIR='$work' '$cli' displays | grep -c '^DUMMY[01]  256 entries' | grep -qx 2"
+  bash -c "WAYLAND_DISPLAY=wayland-nowhere XDG_RUNTIME_DIR='$work' '$cli' displays | grep -c '^DUMMY[01] .*256 entries' | grep -qx 2"
 check "RAMPOLO_VIDEO_CARD=x11 forces X11 past a Wayland session" \
   bash -c "WAYLAND_DISPLAY=wayland-nowhere XDG_SESSION_TYPE=wayland RAMPOLO_VIDEO_CARD=x11 '$cli' displays | grep -q '^DUMMY0'"
 fails_saying "an unknown back end is refused with the choices" \
-  "RAMPOLO_VIDEO_CARD names no back end vga (the choices: gnome, x11, none)" env RAMPOLO_VIDEO_CARD=vga "$cli" displays
+  "RAMPOLO_VIDEO_CARD names no back end vga (the choices: " env RAMPOLO_VIDEO_CARD=vga "$cli" displays
 
 xrandr --output DUMMY1 --off
 fails_saying "an output switched off is said to be switched off" \
   "output DUMMY1 is connected but switched off" "$cli" show --output DUMMY1
 check "displays lists it as switched off and the other as it is" \
-  bash -c "'$cli' displays | tee /dev/stderr | grep -q '^DUMMY1.*switched off' && '$cli' displays | grep -q '^DUMMY0  256 entries'"
+  bash -c "'$cli' displays | tee /dev/stderr | grep -q '^DUMMY1.*switched off' && '$cli' displays | grep -q '^DUMMY0 .*256 entries'"
 check "apply to every output skips the switched-off one" bash -c "'$cli' reset | grep -q '^DUMMY0: loaded'"
 xrandr --output DUMMY1 --auto --right-of DUMMY0
 

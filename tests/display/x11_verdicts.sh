@@ -48,4 +48,18 @@ xrandr --output DUMMY0 --gamma 1:0.8:0.6
 verdict "xrandr --gamma with a warm tint is no black body either" "not loaded (largest difference"
 "$cli" reset --output DUMMY0 >/dev/null
 verdict "the linear ramp is identical to the linear profile" "identical"
+
+# A profile without a calibration tag (Argyll's sRGB reference): linear is
+# expected, as dispwin loads and verifies it.
+srgb=/usr/share/color/argyll/ref/sRGB.icm
+xrandr --output DUMMY0 --gamma 0.8:0.8:0.8
+"$cli" apply "$srgb" --output DUMMY0 >"$work/apply" 2>&1
+got=$("$cli" verify "$srgb" --output DUMMY0 2>&1 | head -n 1)
+if grep -q "^DUMMY0: loaded the calibration of $srgb (the profile has no calibration: linear is expected)" "$work/apply" &&
+  [ "$got" = "DUMMY0: identical against $srgb (the profile has no calibration: linear is expected)" ] &&
+  dispwin -d 1 -V "$srgb" 2>&1 | grep -q 'IS loaded'; then
+  echo "ok     a profile without calibration loads and verifies linear, as dispwin has it"
+else
+  echo "FAILED a profile without calibration loads and verifies linear"; cat "$work/apply"; echo "$got"; failures=$((failures + 1))
+fi
 [ $failures -eq 0 ]
