@@ -7,6 +7,7 @@
 #include "windows_gdi.h"
 #else
 #include "gnome_display_config.h"
+#include "wlroots_gamma.h"
 #include "x11_randr.h"
 #endif
 
@@ -15,11 +16,13 @@ namespace rampolo::display {
 namespace {
 
 // A Wayland compositor owns the ramps; Xwayland's DISPLAY would only refuse,
-// so the compositor's back end is asked first where it answers.
+// so the compositor's back ends are asked first where they answer: wlroots'
+// protocol, then GNOME's D-Bus interface.
 constexpr Backend kBackends[] = {
 #ifdef _WIN32
     {"windows", &windowsServes, &openWindowsVideoCard},
 #else
+    {"wlroots", &wlrootsServes, &openWlrootsVideoCard},
     {"gnome", &gnomeServes, &openGnomeVideoCard},
     {"x11", &x11Serves, &openX11VideoCard},
 #endif
