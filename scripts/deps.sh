@@ -5,6 +5,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config
   liblcms2-dev libxcb-randr0-dev libsystemd-dev nlohmann-json3-dev libcli11-dev
+  help2man bash-completion groff-base
   qt6-base-dev libgl-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
   argyll colord-data edid-decode
@@ -12,7 +13,6 @@ packages=(
   desktop-file-utils appstream dpkg-dev xdg-utils
   locales
   qt6-wayland weston
-  libwayland-dev libwayland-bin wayland-protocols libwlroots-dev sway
   xvfb xauth x11-utils imagemagick xdotool
   dbus at-spi2-core python3-pyatspi python3-gi python3-dbus
   gnumeric

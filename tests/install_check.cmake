@@ -12,7 +12,10 @@ set(expected
   ${CMAKE_INSTALL_LIBDIR}/rampolo/rampolo.html
   share/applications/io.rampolo.Rampolo.desktop
   share/metainfo/io.rampolo.Rampolo.metainfo.xml
-  share/icons/hicolor/scalable/apps/io.rampolo.Rampolo.svg)
+  share/icons/hicolor/scalable/apps/io.rampolo.Rampolo.svg
+  ${CMAKE_INSTALL_MANDIR}/man1/rampolo-cli.1.gz
+  ${CMAKE_INSTALL_MANDIR}/man1/rampolo.1.gz
+  share/bash-completion/completions/rampolo-cli)
 foreach(size 16 32 48 64 128 256)
   list(APPEND expected share/icons/hicolor/${size}x${size}/apps/io.rampolo.Rampolo.png)
 endforeach()
@@ -59,5 +62,48 @@ endif()
 execute_process(COMMAND ${PREFIX}/bin/rampolo-cli --version OUTPUT_VARIABLE version)
 if(NOT version STREQUAL "rampolo-cli 1.2.0.0\n")
   message(FATAL_ERROR "installed rampolo-cli says: ${version}")
+endif()
+# The manual pages render without a complaint from groff and say what the
+# programs' help says: every form of every command, and the options.
+foreach(page rampolo-cli rampolo)
+  execute_process(COMMAND sh -c "gzip -dc \"$0\" | groff -man -Tascii -ww -P-cbou"
+                          ${PREFIX}/${CMAKE_INSTALL_MANDIR}/man1/${page}.1.gz
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE text ERROR_VARIABLE complaints)
+  if(NOT rc EQUAL 0 OR NOT complaints STREQUAL "" OR NOT text MATCHES "\nSYNOPSIS\n.*\nOPTIONS\n")
+    message(FATAL_ERROR "man ${page}: exit ${rc}, groff says '${complaints}':\n${text}")
+  endif()
+  set(${page}_text "${text}")
+endforeach()
+foreach(expected "rampolo-cli show [--json] --output NAME" "rampolo-cli reset [--output NAME]"
+                 "rampolo-cli export:" "--encoding {utf-16le,utf-8}" "Exit status: 0 success")
+  string(FIND "${rampolo-cli_text}" "${expected}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "man rampolo-cli does not say '${expected}':\n${rampolo-cli_text}")
+  endif()
+endforeach()
+if(NOT rampolo_text MATCHES "rampolo \\[options\\] \\[FILE\\]" OR NOT rampolo_text MATCHES "--version")
+  message(FATAL_ERROR "man rampolo:\n${rampolo_text}")
+endif()
+# The completion, sourced as bash-completion sources it, offers the commands,
+# a command's options and an option's values.
+set(complete [[
+source "$1"
+offer() { COMP_WORDS=("$@"); COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); _rampolo_cli; echo "${COMPREPLY[*]}"; }
+[ "$(complete -p rampolo-cli)" = "complete -o default -F _rampolo_cli rampolo-cli" ] || exit 1
+offer "$2" ""
+offer "$2" d
+offer "$2" --v
+offer "$2" export --
+offer "$2" export --encoding ""
+offer "$2" diff --json --o
+]])
+execute_process(COMMAND bash -c "${complete}" complete ${PREFIX}/share/bash-completion/completions/rampolo-cli
+                        ${PREFIX}/bin/rampolo-cli
+                RESULT_VARIABLE rc OUTPUT_VARIABLE offered ERROR_VARIABLE err)
+set(expected "show export diff displays verify apply reset\ndiff displays\n--version\n"
+             "--encoding --format --to --output --help\nutf-16le utf-8\n--output\n")
+string(CONCAT expected ${expected})
+if(NOT rc EQUAL 0 OR NOT err STREQUAL "" OR NOT offered STREQUAL expected)
+  message(FATAL_ERROR "bash completion offers:\n${offered}${err}\nexpected:\n${expected}")
 endif()
 file(REMOVE_RECURSE ${PREFIX})

@@ -31,11 +31,16 @@ CardRun cli(const std::vector<std::string>& args)
     return {status, out.str(), err.str()};
 }
 
-// Every "{p}" in `text` replaced by `path`.
+// Every "{p}" in `text` replaced by `path`, every "{jp}" by the path as a
+// JSON string holds it (a Windows path's backslashes doubled).
 std::string withPath(std::string text, const std::string& path)
 {
-    for (std::size_t at; (at = text.find("{p}")) != std::string::npos;)
-        text.replace(at, 3, path);
+    std::string json;
+    for (const char c : path)
+        json += c == '\\' ? std::string("\\\\") : std::string(1, c);
+    for (const auto& [mark, with] : {std::pair<std::string, std::string>{"{p}", path}, {"{jp}", json}})
+        for (std::size_t at; (at = text.find(mark)) != std::string::npos;)
+            text.replace(at, mark.size(), with);
     return text;
 }
 
@@ -231,7 +236,7 @@ const CardCase kCardCases[] = {
      {"displays", "--json"},
      0,
      R"([{"output":"DP-1","sharing":[],"entries":1024,"verdict":"identical","text":"identical",)"
-     R"("profile":{"path":"{p}","source":"colord","screenLevel":false}},)"
+     R"("profile":{"path":"{jp}","source":"colord","screenLevel":false}},)"
      R"({"output":"HDMI-2","sharing":[],"entries":0,"verdict":"switched off","text":"switched off","profile":null}])"
      "\n",
      ""},
