@@ -13,6 +13,7 @@ packages=(
   desktop-file-utils appstream dpkg-dev xdg-utils
   locales
   qt6-wayland weston
+  libwayland-dev libwayland-bin wayland-protocols libwlroots-dev sway
   xvfb xauth x11-utils imagemagick xdotool
   dbus at-spi2-core python3-pyatspi python3-gi python3-dbus
   gnumeric
