@@ -587,18 +587,21 @@ private:
     std::string lost_;
 };
 
-} // namespace
-
-bool wlrootsServes()
+// The compositor's socket WAYLAND_DISPLAY names, or null.
+const char* waylandSocket()
 {
     const char* socket = std::getenv("WAYLAND_DISPLAY");
-    return socket && *socket;
+    return socket && *socket ? socket : nullptr;
 }
+
+} // namespace
+
+bool wlrootsServes() { return waylandSocket(); }
 
 std::unique_ptr<VideoCard> openWlrootsVideoCard(std::string& reason)
 {
-    const char* socket = std::getenv("WAYLAND_DISPLAY");
-    if (!socket || !*socket) {
+    const char* socket = waylandSocket();
+    if (!socket) {
         reason = "no Wayland compositor (WAYLAND_DISPLAY is not set)";
         return nullptr;
     }

@@ -104,6 +104,12 @@ std::vector<Output> listed(VideoCard& card)
     return outputs;
 }
 
+// A card, and the one output the compositor has.
+struct Session {
+    std::unique_ptr<VideoCard> card;
+    Output output;
+};
+
 // Three channels unlike each other and unlike any ramp a compositor makes up.
 VideoRamp distinctRamp(int size)
 {
@@ -140,6 +146,35 @@ bool awaitChange(VideoCard& card)
     }
 }
 
+// Opens a card and lists the compositor's one output, which no program
+// holds: asked for its size and let go, the compositor restores the
+// output's own ramp and prints the empty table.
+::testing::AssertionResult listFreeOutput(GammaCompositor& compositor, Session& session)
+{
+    std::string reason;
+    session.card = openWlrootsVideoCard(reason);
+    std::vector<Output> outputs;
+    if (!session.card || !session.card->outputs(outputs, reason))
+        return ::testing::AssertionFailure() << reason;
+    if (outputs.size() != 1)
+        return ::testing::AssertionFailure() << outputs.size() << " outputs listed";
+    session.output = outputs[0];
+    if (compositor.nextTable(session.output.name) != Table{})
+        return ::testing::AssertionFailure() << "the output's own ramp was not restored after the listing";
+    return ::testing::AssertionSuccess();
+}
+
+// Sets `ramp` on the session's output: the compositor is given exactly it.
+::testing::AssertionResult hold(GammaCompositor& compositor, Session& session, const VideoRamp& ramp)
+{
+    std::string reason;
+    if (!session.card->writeRamp(session.output, ramp, reason))
+        return ::testing::AssertionFailure() << reason;
+    if (compositor.nextTable(session.output.name) != tableOf(ramp))
+        return ::testing::AssertionFailure() << "the compositor was given another table";
+    return ::testing::AssertionSuccess();
+}
+
 std::string readReason(VideoCard& card, const Output& output)
 {
     VideoRamp ramp;
@@ -161,30 +196,24 @@ TEST_P(RampSizes, ListsTheOutputSetsItsRampAndDropsItWithTheCard)
 {
     const int size = GetParam();
     GammaCompositor compositor({std::to_string(size)});
-    std::unique_ptr<VideoCard> card = openCard();
-    ASSERT_TRUE(card);
-    std::vector<Output> outputs = listed(*card);
-    ASSERT_EQ(outputs.size(), 1u);
-    EXPECT_EQ(outputs[0].name, "FAKE-1");
-    EXPECT_EQ(outputs[0].rampSize, size);
-    EXPECT_EQ(outputs[0].holder, RampHolder::Nobody);
-    // Asked for its size, then let go: wlroots restores the output's own.
-    EXPECT_EQ(compositor.nextTable("FAKE-1"), Table{});
-    EXPECT_EQ(readReason(*card, outputs[0]), "the Wayland compositor does not tell an output's ramp (only the program "
-                                             "that holds it knows), and no program holds FAKE-1");
+    Session session;
+    ASSERT_TRUE(listFreeOutput(compositor, session));
+    VideoCard& card = *session.card;
+    EXPECT_EQ(session.output.name, "FAKE-1");
+    EXPECT_EQ(session.output.rampSize, size);
+    EXPECT_EQ(session.output.holder, RampHolder::Nobody);
+    EXPECT_EQ(readReason(card, session.output), "the Wayland compositor does not tell an output's ramp (only the "
+                                                "program that holds it knows), and no program holds FAKE-1");
 
     const VideoRamp ramp = distinctRamp(size);
     std::string reason;
-    ASSERT_TRUE(loadAndCheck(*card, outputs[0], ramp, reason)) << reason;
+    ASSERT_TRUE(loadAndCheck(card, session.output, ramp, reason)) << reason;
     EXPECT_EQ(compositor.nextTable("FAKE-1"), tableOf(ramp));
-    VideoRamp back;
-    ASSERT_TRUE(card->readRamp(outputs[0], back, reason)) << reason;
-    EXPECT_EQ(back, ramp);
-    outputs = listed(*card);
+    const std::vector<Output> outputs = listed(card);
     ASSERT_EQ(outputs.size(), 1u);
     EXPECT_EQ(outputs[0].holder, RampHolder::Rampolo);
 
-    card.reset();
+    session.card.reset();
     EXPECT_EQ(compositor.nextTable("FAKE-1"), Table{});
 }
 
@@ -247,14 +276,10 @@ INSTANTIATE_TEST_SUITE_P(WlrootsGamma, HolderEnds,
 TEST(WlrootsGamma, OnWlroots015ASecondProgramTakesTheOutputFromRampolo)
 {
     GammaCompositor compositor({"256"});
-    std::unique_ptr<VideoCard> holder = openCard();
-    ASSERT_TRUE(holder);
-    const std::vector<Output> outputs = listed(*holder);
-    ASSERT_EQ(outputs.size(), 1u);
-    std::string reason;
-    ASSERT_TRUE(holder->writeRamp(outputs[0], distinctRamp(256), reason)) << reason;
-    EXPECT_EQ(compositor.nextTable("FAKE-1"), Table{});
-    EXPECT_EQ(compositor.nextTable("FAKE-1"), tableOf(distinctRamp(256)));
+    Session session;
+    ASSERT_TRUE(listFreeOutput(compositor, session));
+    ASSERT_TRUE(hold(compositor, session, distinctRamp(256)));
+    VideoCard* holder = session.card.get();
 
     std::unique_ptr<VideoCard> second = openCard();
     ASSERT_TRUE(second);
@@ -300,22 +325,17 @@ TEST(WlrootsGamma, OnWlroots015ListingTakesTheOutputFromGammastep)
 TEST(WlrootsGamma, OnWlroots015GammastepTakesTheOutputRampoloHolds)
 {
     GammaCompositor compositor({"256"});
-    std::unique_ptr<VideoCard> card = openCard();
-    ASSERT_TRUE(card);
-    const std::vector<Output> outputs = listed(*card);
-    ASSERT_EQ(outputs.size(), 1u);
-    std::string reason;
-    ASSERT_TRUE(card->writeRamp(outputs[0], distinctRamp(256), reason)) << reason;
-    EXPECT_EQ(compositor.nextTable("FAKE-1"), Table{});
-    EXPECT_EQ(compositor.nextTable("FAKE-1"), tableOf(distinctRamp(256)));
+    Session session;
+    ASSERT_TRUE(listFreeOutput(compositor, session));
+    ASSERT_TRUE(hold(compositor, session, distinctRamp(256)));
 
     Gammastep gammastep;
     EXPECT_EQ(compositor.nextTable("FAKE-1"), Table{});
-    ASSERT_TRUE(awaitChange(*card));
-    const std::vector<Output> after = listed(*card);
+    ASSERT_TRUE(awaitChange(*session.card));
+    const std::vector<Output> after = listed(*session.card);
     ASSERT_EQ(after.size(), 1u);
     EXPECT_EQ(after[0].holder, RampHolder::AnotherProgram);
-    EXPECT_EQ(readReason(*card, after[0]), "output FAKE-1 is held by another program");
+    EXPECT_EQ(readReason(*session.card, after[0]), "output FAKE-1 is held by another program");
 }
 
 // Ramp sizes a compositor may give that no ramp can have.
@@ -398,16 +418,14 @@ TEST(WlrootsGamma, ASocketNobodyAnswersIsGivenUpOn)
 TEST(WlrootsGamma, ACompositorStoppedMidRunIsGivenUpOn)
 {
     GammaCompositor compositor({"256"});
-    std::unique_ptr<VideoCard> card = openCard();
-    ASSERT_TRUE(card);
-    const std::vector<Output> outputs = listed(*card);
-    ASSERT_EQ(outputs.size(), 1u);
+    Session session;
+    ASSERT_TRUE(listFreeOutput(compositor, session));
     compositor.process.signal(SIGSTOP);
     std::string reason;
-    EXPECT_FALSE(card->writeRamp(outputs[0], distinctRamp(256), reason));
+    EXPECT_FALSE(session.card->writeRamp(session.output, distinctRamp(256), reason));
     EXPECT_EQ(reason, "the Wayland compositor does not answer");
     std::vector<Output> again;
-    EXPECT_FALSE(card->outputs(again, reason));
+    EXPECT_FALSE(session.card->outputs(again, reason));
     EXPECT_EQ(reason, "the Wayland compositor does not answer");
     compositor.process.signal(SIGCONT);
 }
@@ -415,21 +433,20 @@ TEST(WlrootsGamma, ACompositorStoppedMidRunIsGivenUpOn)
 TEST(WlrootsGamma, ACompositorThatGoesAwayEndsTheCard)
 {
     GammaCompositor compositor({"256"});
-    std::unique_ptr<VideoCard> card = openCard();
-    ASSERT_TRUE(card);
-    const std::vector<Output> outputs = listed(*card);
-    ASSERT_EQ(outputs.size(), 1u);
+    Session session;
+    ASSERT_TRUE(listFreeOutput(compositor, session));
+    VideoCard& card = *session.card;
     compositor.process.stop(SIGKILL);
-    ASSERT_TRUE(testing::waitReadable(card->eventDescriptor()));
+    ASSERT_TRUE(testing::waitReadable(card.eventDescriptor()));
     bool changed = false;
     std::string lost;
-    EXPECT_FALSE(card->takeEvents(changed, lost));
+    EXPECT_FALSE(card.takeEvents(changed, lost));
     EXPECT_EQ(lost, "the Wayland compositor went away");
     std::vector<Output> again;
     std::string reason;
-    EXPECT_FALSE(card->outputs(again, reason));
+    EXPECT_FALSE(card.outputs(again, reason));
     EXPECT_EQ(reason, "the Wayland compositor went away");
-    EXPECT_FALSE(card->writeRamp(outputs[0], distinctRamp(256), reason));
+    EXPECT_FALSE(card.writeRamp(session.output, distinctRamp(256), reason));
     EXPECT_EQ(reason, "the Wayland compositor went away");
 }
 
@@ -466,19 +483,15 @@ TEST(WlrootsGamma, OutputsThatComeAndGoAreEvents)
 TEST(WlrootsGamma, ARampOfAnotherSizeIsNeverSent)
 {
     GammaCompositor compositor({"256"});
-    std::unique_ptr<VideoCard> card = openCard();
-    ASSERT_TRUE(card);
-    const std::vector<Output> outputs = listed(*card);
-    ASSERT_EQ(outputs.size(), 1u);
+    Session session;
+    ASSERT_TRUE(listFreeOutput(compositor, session));
     std::string reason;
-    EXPECT_FALSE(card->writeRamp(outputs[0], distinctRamp(257), reason));
+    EXPECT_FALSE(session.card->writeRamp(session.output, distinctRamp(257), reason));
     EXPECT_EQ(reason, "a ramp of 257 entries for an output of 256");
     VideoRamp uneven = distinctRamp(256);
     uneven.channels[Blue].pop_back();
-    EXPECT_FALSE(card->writeRamp(outputs[0], uneven, reason));
-    ASSERT_TRUE(card->writeRamp(outputs[0], distinctRamp(256), reason)) << reason;
-    EXPECT_EQ(compositor.nextTable("FAKE-1"), Table{});
-    EXPECT_EQ(compositor.nextTable("FAKE-1"), tableOf(distinctRamp(256)));
+    EXPECT_FALSE(session.card->writeRamp(session.output, uneven, reason));
+    EXPECT_TRUE(hold(compositor, session, distinctRamp(256)));
 }
 
 // sway on wlroots' headless back end, as the unprivileged user nobody
