@@ -7,6 +7,7 @@
 #endif
 
 #include "cli.h"
+#include "cli_texts.h"
 #include "csv_export.h"
 #include "icc_builder.h"
 #include "video_card_commands.h"
@@ -229,6 +230,9 @@ TEST_F(Cli, UsageErrors)
     const std::string P = p("Display 1.icc"), folder = dir.path().string();
     const std::string mostOnce = ": At Most 1 required but received 2";
     const std::string takesTwo = "diff takes two calibrations: profiles, .cal files or --output NAME";
+    std::string commandNames;
+    for (const cli_texts::Command* command : cli_texts::kCommands)
+        commandNames.append(commandNames.empty() ? "" : ",").append(command->name);
     struct Case {
         std::vector<std::string> args;
         std::string problem;
@@ -278,7 +282,7 @@ TEST_F(Cli, UsageErrors)
         {{"reset", P}, "unexpected argument " + P},
         {{"reset", "--output", "DUMMY0", "--output", "DUMMY0"}, "--output" + mostOnce},
         {{"reset", "--output", ""}, "--output: must not be empty"},
-        {{"help", "frobnicate"}, "COMMAND: frobnicate not in {show,export,diff,displays,verify,apply,reset}"},
+        {{"help", "frobnicate"}, "COMMAND: frobnicate not in {" + commandNames + "}"},
         {{"show", "--version"}, "unknown option --version"},
     };
     for (const Case& c : cases) {

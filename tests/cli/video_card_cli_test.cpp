@@ -235,9 +235,10 @@ const CardCase kCardCases[] = {
      },
      {"displays", "--json"},
      0,
-     R"([{"output":"DP-1","sharing":[],"entries":1024,"verdict":"identical","text":"identical",)"
-     R"("profile":{"path":"{jp}","source":"colord","screenLevel":false}},)"
-     R"({"output":"HDMI-2","sharing":[],"entries":0,"verdict":"switched off","text":"switched off","profile":null}])"
+     R"([{"output":"DP-1","monitor":null,"monitorId":"","sharing":[],"entries":1024,"verdict":"identical",)"
+     R"("text":"identical","profile":{"path":"{jp}","description":"Test display","source":"colord",)"
+     R"("screenLevel":false}},{"output":"HDMI-2","monitor":null,"monitorId":"","sharing":[],"entries":0,)"
+     R"("verdict":"switched off","text":"switched off","profile":null}])"
      "\n",
      ""},
     {"displays_names",
