@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QCoreApplication>
+
 #include "platform.h"
-#include "backend_table.h"
+#include "video_card_loader.h"
 
 // Answers what the dialog asks without showing anything; the open dialog
 // "chooses" `profile`.
@@ -18,13 +20,10 @@ public:
     }
     void message(QWidget*, rampolo::MessageKind, const QString&, const QString&, const QString&) override {}
     bool confirm(QWidget*, const QString&, const QString&) override { return true; }
-    // The session's own card, as the program would have it.
+    // The session's own card, through the module beside the program, as the program would have it.
     std::unique_ptr<rampolo::display::VideoCard> openVideoCard(QString& reason) override
     {
-        std::string why;
-        auto card = rampolo::display::openVideoCard(why);
-        reason = QString::fromStdString(why);
-        return card;
+        return rampolo::openVideoCardFrom(QCoreApplication::applicationDirPath(), reason);
     }
     void openFolder(const QString&) override {}
     void showHelp(QWidget*, const QString&) override {}

@@ -10,6 +10,7 @@ set(expected
   bin/rampolo-cli
   ${CMAKE_INSTALL_LIBDIR}/rampolo/rampolo
   ${CMAKE_INSTALL_LIBDIR}/rampolo/rampolo.html
+  ${CMAKE_INSTALL_LIBDIR}/rampolo/rampolo-video-card.so
   share/applications/io.rampolo.Rampolo.desktop
   share/metainfo/io.rampolo.Rampolo.metainfo.xml
   share/icons/hicolor/scalable/apps/io.rampolo.Rampolo.svg

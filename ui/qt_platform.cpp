@@ -14,7 +14,7 @@
 #include <QVBoxLayout>
 
 #include "ui_texts.h"
-#include "backend_table.h"
+#include "video_card_loader.h"
 
 namespace rampolo {
 
@@ -98,10 +98,7 @@ bool QtPlatform::confirm(QWidget* owner, const QString& text, const QString& cap
 
 std::unique_ptr<display::VideoCard> QtPlatform::openVideoCard(QString& reason)
 {
-    std::string why;
-    std::unique_ptr<display::VideoCard> card = display::openVideoCard(why);
-    reason = QString::fromStdString(why);
-    return card;
+    return openVideoCardFrom(QCoreApplication::applicationDirPath(), reason);
 }
 
 void QtPlatform::openFolder(const QString& folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); }

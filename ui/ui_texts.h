@@ -66,6 +66,8 @@ inline constexpr const char* kOverlayLegend = "dashed: %1";
 // The Video Card window.
 inline constexpr const char* kVideoCardTitle = "Rampolo - Video Card";
 inline constexpr const char* kVideoCardCaption = "Video Card";
+// %1 the system's words for why the video-card module could not be loaded.
+inline constexpr const char* kNoVideoCardModule = "the program's video-card module cannot be loaded (%1)";
 inline constexpr const char* kOutputListName = "Outputs";
 inline constexpr const char* kOutputColumn = "Output";
 inline constexpr const char* kEntriesColumn = "Entries";
