@@ -82,6 +82,21 @@ QWidget* makeGroupBox(const ControlLayout& entry, QWidget* parent)
     return group;
 }
 
+QWidget* makeControl(const ControlLayout& entry, QWidget* parent)
+{
+    switch (entry.kind) {
+    case ControlKind::PushButton:
+        return makePushButton(entry, parent);
+    case ControlKind::ListView:
+        return makeListView(entry, parent);
+    case ControlKind::StaticText:
+        return makeStaticText(entry, parent);
+    case ControlKind::GroupBox:
+        return makeGroupBox(entry, parent);
+    }
+    return nullptr;
+}
+
 } // namespace
 
 QFont templateFont(const DialogLayout& layout)
@@ -110,21 +125,7 @@ TemplatePlacement::TemplatePlacement(QWidget& dialog, const DialogLayout& layout
     for (const ControlLayout& entry : controls) {
         const bool inGroup = (entry.style & InGroup) && group.widget;
         QWidget* parent = inGroup ? group.widget : &dialog;
-        QWidget* widget = nullptr;
-        switch (entry.kind) {
-        case ControlKind::PushButton:
-            widget = makePushButton(entry, parent);
-            break;
-        case ControlKind::ListView:
-            widget = makeListView(entry, parent);
-            break;
-        case ControlKind::StaticText:
-            widget = makeStaticText(entry, parent);
-            break;
-        case ControlKind::GroupBox:
-            widget = makeGroupBox(entry, parent);
-            break;
-        }
+        QWidget* widget = makeControl(entry, parent);
         widget->setObjectName(QLatin1String(controlName(entry.control)));
         if (entry.style & TabStop) {
             widget->setFocusPolicy(Qt::StrongFocus);
