@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -603,6 +604,15 @@ std::unique_ptr<VideoCard> openWlrootsVideoCard(std::string& reason)
     const char* socket = waylandSocket();
     if (!socket) {
         reason = "no Wayland compositor (WAYLAND_DISPLAY is not set)";
+        return nullptr;
+    }
+    // libwayland says why a connection failed on standard error, which is
+    // the tool's to write; the reason is ours to give.
+    wl_log_set_handler_client([](const char*, va_list) {});
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (*socket != '/' && !(runtime && *runtime == '/')) {
+        reason = std::string("the Wayland compositor ") + socket +
+                 " cannot be found: XDG_RUNTIME_DIR, the folder of its socket, is not set";
         return nullptr;
     }
     wl_display* display = wl_display_connect(nullptr);

@@ -2,7 +2,7 @@
 # A stand-in for GNOME's compositor on a private session bus: the two calls
 # of org.gnome.Mutter.DisplayConfig that read ramps, with the signatures
 # Mutter has. DP-1 (CRTC 0) holds a 1024-entry linear ramp that a night-light
-# tool scaled (green 0.9, blue 0.75); HDMI-1 (CRTC 1) a 256-entry linear one;
+# tool scaled to 4000 K (green 0.828, blue 0.648); HDMI-1 (CRTC 1) a 256-entry linear one;
 # DP-2 is connected but driven by no CRTC.
 import dbus
 import dbus.service
@@ -17,7 +17,7 @@ def ramp(size, scale):
     return dbus.Array([dbus.UInt16(round(i * 65535 / (size - 1) * scale)) for i in range(size)], signature="q")
 
 
-RAMPS = {0: (1024, (1.0, 0.9, 0.75)), 1: (256, (1.0, 1.0, 1.0))}
+RAMPS = {0: (1024, (1.0, 0.828, 0.648)), 1: (256, (1.0, 1.0, 1.0))}
 
 
 class DisplayConfig(dbus.service.Object):

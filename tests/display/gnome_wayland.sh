@@ -26,7 +26,7 @@ dbus-run-session -- bash -c '
     \"$cli\" displays | grep -q \"^HDMI-1  256 entries  linear, no profile assigned  profile: none\\$\" &&
     ! \"$cli\" displays | grep -q \"^DP-2\""
   check "verify names the night-light scaling" bash -c "
-    \"$cli\" verify \"$linear\" --output DP-1 | grep -q \"^DP-1: scaled by a night-light tool (red 1.000, green 0.900, blue 0.750) against\""
+    \"$cli\" verify \"$linear\" --output DP-1 | grep -q \"^DP-1: night light, about 4000 K (red 1.000, green 0.828, blue 0.648) against\""
   check "verify: HDMI-1 holds the linear calibration" "$cli" verify "$linear" --output HDMI-1
   check "show --output reads the compositor ramp" bash -c "
     \"$cli\" show --json --output DP-1 | grep -q \"\\\"form\\\":{\\\"type\\\":\\\"video card\\\",\\\"output\\\":\\\"DP-1\\\",\\\"entries\\\":1024}\""
@@ -37,7 +37,8 @@ dbus-run-session -- bash -c '
   wait $fake 2>/dev/null
   check "another Wayland compositor: said plainly" bash -c "
     ! \"$cli\" displays 2>/tmp/gnome-none.$$ &&
-    grep -qx \"rampolo-cli: cannot read the video card.s calibration here: this Wayland compositor offers no way to read the video card.s ramps (GNOME.s does)\" /tmp/gnome-none.$$"
+    grep -q \"^rampolo-cli: cannot read the video card.s calibration here: .*this Wayland compositor offers no way to read the video card.s ramps (GNOME.s does)\" /tmp/gnome-none.$$ &&
+    [ \$(wc -l </tmp/gnome-none.$$) -eq 1 ]"
   rm -f /tmp/gnome-*.$$
   exit $failures
 ' gnome "$cli" "$linear" "$here"

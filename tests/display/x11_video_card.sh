@@ -72,12 +72,12 @@ check "export --output writes the same file as the profile it holds" cmp "$work/
 "$cli" apply "$work/warm.icc" >/dev/null
 "$set_root_profile" 0 "$work/warm.icc"
 check "displays finds the first monitor's profile on the root window, and that it is loaded" \
-  bash -c "'$cli' displays | grep -q '^DUMMY0  256 entries  identical  profile: ([0-9]* bytes in the property) (X root window _ICC_PROFILE)\$'"
+  bash -c "'$cli' displays | grep -q '^DUMMY0  256 entries  identical  profile: \"[^\"]*\" (X root window _ICC_PROFILE)\$'"
 # Through Argyll's own installation, which sets DUMMY1's RandR output property.
 HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share \
   dispwin -d 2 -I "$work/cool.icc" >/dev/null 2>&1
 check "the output property comes first, and it is loaded" \
-  bash -c "'$cli' displays | grep -q '^DUMMY1  256 entries  identical  profile: ([0-9]* bytes in the property) (RandR output property _ICC_PROFILE)\$'"
+  bash -c "'$cli' displays | grep -q '^DUMMY1  256 entries  identical  profile: \"[^\"]*\" (RandR output property _ICC_PROFILE)\$'"
 check "displays --json names each source" \
   bash -c "'$cli' displays --json | grep -q '\"source\":\"X root window _ICC_PROFILE\",\"screenLevel\":true'"
 "$set_root_profile" 0 ""
