@@ -16,7 +16,8 @@ set(expected
   share/icons/hicolor/scalable/apps/io.rampolo.Rampolo.svg
   ${CMAKE_INSTALL_MANDIR}/man1/rampolo-cli.1.gz
   ${CMAKE_INSTALL_MANDIR}/man1/rampolo.1.gz
-  share/bash-completion/completions/rampolo-cli)
+  share/bash-completion/completions/rampolo-cli
+  lib/systemd/user/rampolo-keep.service)
 foreach(size 16 32 48 64 128 256)
   list(APPEND expected share/icons/hicolor/${size}x${size}/apps/io.rampolo.Rampolo.png)
 endforeach()
@@ -25,6 +26,20 @@ foreach(f ${expected})
     message(FATAL_ERROR "missing after install: ${f}")
   endif()
 endforeach()
+# The keeper's user unit is shipped for `systemctl --user enable`, finding
+# rampolo-cli on systemd's search path, and systemd takes it.
+file(READ ${PREFIX}/lib/systemd/user/rampolo-keep.service unit)
+if(NOT unit MATCHES "\nExecStart=rampolo-cli keep\n" OR NOT unit MATCHES "WantedBy=graphical-session.target")
+  message(FATAL_ERROR "the keeper's unit:\n${unit}")
+endif()
+find_program(SYSTEMD_ANALYZE systemd-analyze)
+if(SYSTEMD_ANALYZE)
+  execute_process(COMMAND ${SYSTEMD_ANALYZE} verify ${PREFIX}/lib/systemd/user/rampolo-keep.service
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE said ERROR_VARIABLE said)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "systemd-analyze verify refuses the keeper's unit:\n${said}")
+  endif()
+endif()
 if(NOT IS_SYMLINK ${PREFIX}/bin/rampolo)
   message(FATAL_ERROR "bin/rampolo is not a symbolic link")
 endif()

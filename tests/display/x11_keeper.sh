@@ -61,6 +61,13 @@ done
 # Two monitors of one model, told apart by their serial numbers.
 "$set_edid" DUMMY0 "Rampolo Test" 1001 && "$set_edid" DUMMY1 "Rampolo Test" 1002 || exit 1
 
+check "keep --install writes a user unit and an autostart entry that systemd and desktop-file-validate take" \
+  bash -c "'$cli' keep --install && systemd-analyze verify '$XDG_CONFIG_HOME/systemd/user/rampolo-keep.service' &&
+    desktop-file-validate '$XDG_CONFIG_HOME/autostart/rampolo-keep.desktop' &&
+    grep -qx 'ExecStart=\"$(readlink -f "$cli")\" keep' '$XDG_CONFIG_HOME/systemd/user/rampolo-keep.service'"
+check "keep --uninstall removes both" \
+  bash -c "'$cli' keep --uninstall && ! ls '$XDG_CONFIG_HOME/systemd/user/rampolo-keep.service' '$XDG_CONFIG_HOME/autostart/rampolo-keep.desktop' 2>/dev/null"
+
 check "assign records the profile for the monitor on DUMMY0" "$cli" assign "$work/warm.icc" --output DUMMY0
 check "... and another for its twin on DUMMY1" "$cli" assign "$work/cool.icc" --output DUMMY1
 check "displays names the monitor beside the output" bash -c "'$cli' displays | grep -q '^DUMMY0 (Rampolo Test) '"
