@@ -56,6 +56,14 @@ struct Keeper::Kept {
     std::vector<std::uint8_t> bytes; // to publish; empty when it was found published
 };
 
+namespace {
+
+// What a check found, in words: the verdict, or who holds an output whose
+// ramp cannot be read.
+std::string found(const Comparison& c) { return c.reason.empty() ? verdictText(c) : c.reason; }
+
+} // namespace
+
 std::string outputAndMonitor(const Output& output)
 {
     std::string text = outputLabel(output);
@@ -137,11 +145,21 @@ void Keeper::checkOutput(const Output& output, const MonitorAssignments& assignm
 
     VideoRamp ramp;
     std::string reason;
-    if (!readOutputRamp(card_, output, ramp, reason)) {
+    Comparison c;
+    if (readOutputRamp(card_, output, ramp, reason)) {
+        c = compareWithCalibration(ramp, kept.expected.table);
+    } else if (output.holder == RampHolder::Nobody) {
+        // Where a ramp lasts only while its program runs (wlroots), an
+        // output nobody holds shows the compositor's own: load it.
+        c.verdict = Verdict::NotLoaded;
+        c.reason = rampHolderText(output.holder);
+    } else if (output.holder == RampHolder::AnotherProgram || output.holder == RampHolder::AnotherProgramOrNoGamma) {
+        say(state, output, rampHolderText(output.holder), "left to it");
+        return;
+    } else {
         say(state, output, "cannot read its ramp: " + reason);
         return;
     }
-    const Comparison c = compareWithCalibration(ramp, kept.expected.table);
     switch (c.verdict) {
     case Verdict::Identical:
     case Verdict::Loaded:
@@ -173,7 +191,7 @@ void Keeper::checkOutput(const Output& output, const MonitorAssignments& assignm
     if (static_cast<int>(state.restores.size()) >= options_.mostRestoresPerMinute) {
         state.backedOffUntil = now + options_.backOff;
         state.said = "backed off";
-        log_(outputAndMonitor(output) + ": " + verdictText(c) + ": another program has overwritten it " +
+        log_(outputAndMonitor(output) + ": " + found(c) + ": another program has overwritten it " +
              std::to_string(state.restores.size()) + " times within a minute; not fighting it, leaving it for " +
              std::to_string(options_.backOff.count()) + " s");
         return;
@@ -182,9 +200,9 @@ void Keeper::checkOutput(const Output& output, const MonitorAssignments& assignm
     int bits = 16;
     if (loadAndCheck(card_, output, rampFromTable(kept.expected.table, output.rampSize), reason, &bits)) {
         state.said = kRestored;
-        log_(outputAndMonitor(output) + ": " + verdictText(c) + ": loaded the calibration, " + readBackText(bits));
+        log_(outputAndMonitor(output) + ": " + found(c) + ": loaded the calibration, " + readBackText(bits));
     } else {
-        say(state, output, verdictText(c), "could not load the calibration: " + reason);
+        say(state, output, found(c), "could not load the calibration: " + reason);
     }
 }
 

@@ -3,12 +3,15 @@
 // monitor's calibration follows it to another port.
 #include <cmath>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "black_body.h"
 #include "comparison.h"
 #include "fake_video_card.h"
 #include "icc_builder.h"
 #include "keeper.h"
+#include "keeper_lock.h"
 #include "monitor_assignments.h"
 
 using namespace rampolo;
@@ -164,6 +167,22 @@ TEST_F(KeeperFixture, WithoutRampolosAssignmentTheDesktopsProfileIsKept)
     EXPECT_NE(std::find(log.begin(), log.end(), "DP-2 (Right): no profile assigned: left as it is"), log.end());
 }
 
+// wlroots: the compositor never tells a ramp; an output nobody holds is
+// loaded (and then held), one another program holds is left to it.
+TEST_F(KeeperFixture, WhereRampsCannotBeReadTheHolderDecides)
+{
+    assign("DP-1", "warm.icc");
+    assign("DP-2", "cool.icc");
+    card.list[0].holder = RampHolder::Nobody;
+    card.list[1].holder = RampHolder::AnotherProgram;
+    card.readRefused = {{"DP-1", "not held"}, {"DP-2", "held by another program"}};
+    const int writes = card.writes;
+    check();
+    EXPECT_TRUE(holds("DP-1", warm));
+    EXPECT_EQ(card.writes, writes + 1) << "only DP-1 is loaded";
+    EXPECT_NE(std::find(log.begin(), log.end(), "DP-2 (Right): held by another program: left to it"), log.end());
+}
+
 TEST_F(KeeperFixture, TheServerGoingAwayEndsIt)
 {
     assign("DP-1", "warm.icc");
@@ -175,3 +194,48 @@ TEST_F(KeeperFixture, TheServerGoingAwayEndsIt)
 }
 
 } // namespace
+
+// Who keeps the calibration and since when, as another process sees it
+// (a process never sees its own record locks).
+TEST(KeeperLockTest, RunningNamesTheKeeperAndWhenItStarted)
+{
+    TempDir runtime;
+    const char* before = std::getenv("XDG_RUNTIME_DIR");
+    const std::string saved = before ? before : "";
+    setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
+    EXPECT_FALSE(KeeperLock::running());
+    const std::time_t start = std::time(nullptr);
+    int ready[2], done[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(done), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        std::string reason;
+        const auto lock = KeeperLock::take(reason);
+        const char took = lock ? 'y' : 'n';
+        char end = 0;
+        if (write(ready[1], &took, 1) != 1 || read(done[0], &end, 1) < 0)
+            _exit(2);
+        _exit(0);
+    }
+    char took = 0;
+    ASSERT_EQ(read(ready[0], &took, 1), 1);
+    ASSERT_EQ(took, 'y');
+    const std::optional<KeeperLock::Running> keeper = KeeperLock::running();
+    ASSERT_TRUE(keeper);
+    EXPECT_EQ(keeper->pid, child);
+    EXPECT_EQ(KeeperLock::holder(), child);
+    EXPECT_GE(keeper->since, start - 1);
+    EXPECT_LE(keeper->since, std::time(nullptr) + 1);
+    const char end = 'x';
+    ASSERT_EQ(write(done[1], &end, 1), 1);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_FALSE(KeeperLock::running());
+    for (int fd : {ready[0], ready[1], done[0], done[1]})
+        close(fd);
+    if (before)
+        setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
+    else
+        unsetenv("XDG_RUNTIME_DIR");
+}
