@@ -129,6 +129,10 @@ void declare(CLI::App& program, Requests& r, Run& run, std::ostream& out, std::o
     program.set_help_all_flag("--help-all", std::string(kHelpAllOption));
     program.set_version_flag("--version", std::string(kProgram) + " " + kVersion, std::string(kVersionOption));
     program.require_subcommand(0, 1);
+    // CLI11 takes "/name" for an option on Windows; there it is as often a
+    // path ("/tmp/out.csv" under Wine, MSYS), and the tool's options are the
+    // same everywhere.
+    program.allow_windows_style_options(false);
 
     CLI::App* show = addCommand(program, kShow, run, [&] { return showCommand(r.show, out, err); });
     flagOption(*show, "--json", r.show.json, kJsonOption);

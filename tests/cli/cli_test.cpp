@@ -210,6 +210,9 @@ TEST_F(Cli, FailuresSayWhatAndWhy)
         {{"export", p("Display 1.icc"), p("no/such/folder.csv")},
          p("no/such/folder.csv") + ": The VCGT values could not be exported, file open error. (No such file"},
         {{"export", "--to", p("Other.icm"), p("Display 1.icc")}, p("Other.icm") + ": not a folder\n"},
+        // A path from the root is a path on Windows too, not an option.
+        {{"show", "/nonexistent.icc"},
+         "/nonexistent.icc: Could not open the selected Profile file! (No such file or directory)\n"},
     };
     for (const Case& c : cases) {
         const CliRun r = cli(c.args);
