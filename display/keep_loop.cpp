@@ -93,8 +93,9 @@ int runKeepLoop(VideoCard& card, Keeper& keeper, const std::vector<LoopSource*>&
         if (fds[0].revents) {
             signalfd_siginfo info{};
             [[maybe_unused]] const ssize_t n = read(signals.fd, &info, sizeof info);
+            // Where ramps last only while their program runs, they go now.
             log(std::string("stopped by ") + (info.ssi_signo == SIGINT ? "SIGINT" : "SIGTERM") +
-                "; the ramps stay as loaded");
+                (card.loadNote() ? "; the compositor drops the ramps it held" : "; the ramps stay as loaded"));
             return end(0);
         }
         bool recheck = false;
