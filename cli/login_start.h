@@ -3,22 +3,13 @@
 #include <filesystem>
 #include <string>
 
+#include "login_start_files.h"
+
 namespace rampolo {
 
-// Starting the keeper at login: a systemd user unit bound to the graphical
-// session, and an XDG autostart entry for desktops without a user service
-// manager (systemd's autostart generator and GNOME skip it, so one keeper
-// starts either way; a second would refuse anyway).
-struct LoginStart {
-    std::filesystem::path unit;      // $XDG_CONFIG_HOME/systemd/user/rampolo-keep.service
-    std::filesystem::path autostart; // $XDG_CONFIG_HOME/autostart/rampolo-keep.desktop
-};
-
-inline constexpr const char* kKeeperUnitName = "rampolo-keep.service";
-
-// Where the two files go for this user; false with the reason when neither
-// XDG_CONFIG_HOME nor HOME says.
-bool loginStartFiles(LoginStart& files, std::string& reason);
+using display::kKeeperUnitName;
+using display::LoginStart;
+using display::loginStartFiles;
 
 // The files' texts, starting `program` (an absolute path) with "keep".
 std::string keeperUnitText(const std::filesystem::path& program);

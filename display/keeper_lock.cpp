@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <string_view>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace rampolo::display {
@@ -73,16 +74,28 @@ KeeperLock::~KeeperLock() { close(fd_); }
 
 long KeeperLock::holder()
 {
+    const std::optional<Running> keeper = running();
+    return keeper ? keeper->pid : 0;
+}
+
+std::optional<KeeperLock::Running> KeeperLock::running()
+{
     std::string path, reason;
     if (!lockPath(path, reason))
-        return 0;
+        return std::nullopt;
     // Asking needs the file open for writing, as the lock asked about is a write lock.
     const int fd = open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0)
-        return 0;
-    const long pid = holderOf(fd);
+        return std::nullopt;
+    Running keeper;
+    keeper.pid = holderOf(fd);
+    struct stat file = {};
+    if (fstat(fd, &file) == 0)
+        keeper.since = file.st_mtime;
     close(fd);
-    return pid;
+    if (keeper.pid == 0)
+        return std::nullopt;
+    return keeper;
 }
 
 } // namespace rampolo::display

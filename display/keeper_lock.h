@@ -1,6 +1,8 @@
 #pragma once
 
+#include <ctime>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace rampolo::display {
@@ -20,6 +22,14 @@ public:
 
     // The process that holds the lock now, or 0 when none does.
     static long holder();
+
+    // The keeper that runs now and since when: the lock file is written
+    // when a keeper takes it, so its modification time is the keeper's start.
+    struct Running {
+        long pid = 0;
+        std::time_t since = 0;
+    };
+    static std::optional<Running> running();
 
 private:
     explicit KeeperLock(int fd) : fd_(fd) {}
