@@ -1,7 +1,6 @@
 // diff: any two calibrations, each a profile, a .cal file or an output's ramp.
 #include "commands.h"
 
-#include <cstdio>
 #include <optional>
 
 #include "cli_json.h"
@@ -62,10 +61,9 @@ int diffCommand(const DiffRequest& request, std::ostream& out, std::ostream& err
     if (request.json) {
         out << jsonLine(differenceJson(a.label, b.label, size, c));
     } else {
-        char percent[64];
-        std::snprintf(percent, sizeof percent, " (largest difference %.1f %%)", c.largestPercent);
         out << a.label << " and " << b.label << ": " << differenceWord(c.verdict)
-            << (c.verdict > Verdict::Loaded ? percent : "") << ", " << size << " entries\n";
+            << (c.verdict > Verdict::Loaded ? " (" + largestDifferenceText(c) + ")" : "") << ", " << size
+            << " entries\n";
         printComparisonFigures(c, out);
     }
     return c.verdict <= Verdict::Loaded ? 0 : 1;

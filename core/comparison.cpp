@@ -136,12 +136,18 @@ std::string verdictText(const Comparison& comparison)
     case Verdict::Linear:
         return "linear (the calibration is not loaded)";
     case Verdict::NotLoaded:
-        std::snprintf(buf, sizeof buf, "not loaded (largest difference %.1f %%)", comparison.largestPercent);
-        return buf;
+        return "not loaded (" + largestDifferenceText(comparison) + ")";
     case Verdict::CannotVerify:
         return "cannot verify: " + comparison.reason;
     }
     return {};
+}
+
+std::string largestDifferenceText(const Comparison& comparison)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "largest difference %.1f %%", comparison.largestPercent);
+    return text;
 }
 
 std::string comparisonFigures(const Comparison& c)

@@ -61,6 +61,10 @@ const char* differenceWord(Verdict verdict);
 // difference 3.1 %)", "linear (the calibration is not loaded)", ...
 std::string verdictText(const Comparison& comparison);
 
+// "largest difference 3.1 %": the comparison's largestPercent as every
+// verdict and difference gives it.
+std::string largestDifferenceText(const Comparison& comparison);
+
 // The figures of a comparison, one line per channel, the same wherever they
 // are shown: "red    largest   300 (0.0046) at 17, rms 18.8 (0.0003)".
 std::string comparisonFigures(const Comparison& comparison);
