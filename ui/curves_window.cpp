@@ -4,10 +4,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "cal_file.h"
@@ -15,6 +17,7 @@
 #include "messages.h"
 #include "platform.h"
 #include "output_access.h"
+#include "output_status.h"
 #include "ui_texts.h"
 
 namespace rampolo {
@@ -49,20 +52,137 @@ CurvesWindow::CurvesWindow(const VcgtTable& table, Platform& platform, QWidget* 
     save_->setObjectName(QStringLiteral("saveImage"));
     save_->setEnabled(false);
     connect(save_, &QPushButton::clicked, this, &CurvesWindow::saveImage);
+    note_ = new QLabel(this);
+    note_->setObjectName(QStringLiteral("comparisonNote"));
+    note_->setWordWrap(true);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(compare_);
-    buttons->addStretch();
+    buttons->addWidget(note_, 1);
     buttons->addWidget(save_);
+    auto* close = new QPushButton(QString::fromLatin1(texts::kCloseButton), this);
+    close->setObjectName(QStringLiteral("closeButton"));
+    connect(close, &QPushButton::clicked, this, &QWidget::close);
+    buttons->addWidget(close);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(tabs_);
     layout->addLayout(buttons);
     resize(720, 560);
+
+    rereadTimer_ = new QTimer(this);
+    rereadTimer_->setInterval(2000);
+    connect(rereadTimer_, &QTimer::timeout, this, &CurvesWindow::rereadOutput);
+}
+
+CurvesWindow::~CurvesWindow() = default;
+
+void CurvesWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier)
+        close();
+    else
+        QWidget::keyPressEvent(event);
+}
+
+void CurvesWindow::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    updateRereadTimer();
+}
+
+void CurvesWindow::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    updateRereadTimer();
+}
+
+void CurvesWindow::updateRereadTimer()
+{
+    const bool needed = isVisible() && !comparedOutput_.isEmpty() && !videoCardFollowing_;
+    if (needed && !rereadTimer_->isActive())
+        rereadTimer_->start();
+    else if (!needed)
+        rereadTimer_->stop();
+}
+
+void CurvesWindow::setVideoCardFollowing(bool following)
+{
+    videoCardFollowing_ = following;
+    updateRereadTimer();
+}
+
+void CurvesWindow::showOutputRamp(const QString& output, const std::optional<VcgtTable>& table)
+{
+    setOverlay(output, table);
+    comparedOutput_ = table ? output : QString();
+    updateRereadTimer();
+}
+
+QString CurvesWindow::comparisonNote() const { return note_->text(); }
+
+void CurvesWindow::endOutputComparison(const QString& note)
+{
+    showOutputRamp({}, std::nullopt);
+    note_->setText(note);
+}
+
+void CurvesWindow::followOutput(const display::Output* output, const VideoRamp& ramp, const std::string& reason)
+{
+    const QString name = comparedOutput_;
+    if (!output)
+        endOutputComparison(QString::fromLatin1(texts::kComparedOutputGone).arg(name));
+    else if (output->switchedOff)
+        endOutputComparison(QString::fromLatin1(texts::kComparedOutputOff).arg(name));
+    else if (!ramp.valid())
+        endOutputComparison(
+            QString::fromLatin1(texts::kComparedOutputUnreadable).arg(name, QString::fromStdString(reason)));
+    else if (const VcgtTable table = tableFromRamp(ramp); !comparison_ || !(table == *comparison_))
+        setOverlay(name, table);
+}
+
+void CurvesWindow::followOutputs(const std::vector<display::OutputStatus>& statuses)
+{
+    if (comparedOutput_.isEmpty())
+        return;
+    for (const display::OutputStatus& s : statuses)
+        if (QString::fromStdString(s.output.name) == comparedOutput_) {
+            followOutput(&s.output, s.ramp, s.comparison.reason);
+            return;
+        }
+    followOutput(nullptr, {}, {});
+}
+
+void CurvesWindow::rereadOutput()
+{
+    if (comparedOutput_.isEmpty())
+        return;
+    QString opened;
+    if (!card_)
+        card_ = platform_.openVideoCard(opened);
+    std::vector<display::Output> outputs;
+    std::string why;
+    if (!card_ || !card_->outputs(outputs, why)) {
+        // The session's display server went away, or cannot be reached.
+        card_.reset();
+        endOutputComparison(QString::fromLatin1(texts::kComparedOutputUnreadable)
+                                .arg(comparedOutput_, opened.isEmpty() ? QString::fromStdString(why) : opened));
+        return;
+    }
+    for (const display::Output& o : outputs)
+        if (QString::fromStdString(o.name) == comparedOutput_) {
+            VideoRamp ramp;
+            if (!o.switchedOff && !display::readOutputRamp(*card_, o, ramp, why))
+                ramp = {};
+            followOutput(&o, ramp, why);
+            return;
+        }
+    followOutput(nullptr, {}, {});
 }
 
 void CurvesWindow::setOverlay(const QString& label, const std::optional<VcgtTable>& table)
 {
     comparison_ = table;
     comparisonLabel_ = label;
+    note_->clear();
     values_->setOverlay(label, table);
     gammas_->setOverlay(label, table);
     difference_->setOverlay(label, table);
@@ -78,8 +198,9 @@ void CurvesWindow::updateFigures()
         return;
     }
     const Comparison c = compareWithCalibration(rampFromTable(*comparison_, VcgtTable::kEntries), table_);
-    QString text =
-        QString::fromLatin1(texts::kComparisonHeading).arg(comparisonLabel_, QLatin1String(differenceWord(c.verdict)));
+    QString text = QString::fromLatin1(texts::kComparisonHeading)
+                       .arg(comparisonLabel_, QLatin1String(differenceWord(c.verdict)),
+                            QString::fromStdString(largestDifferenceText(c)));
     text += QStringLiteral("\n") + QString::fromStdString(comparisonFigures(c));
     figures_->setText(text);
 }
@@ -107,7 +228,7 @@ void CurvesWindow::fillCompareMenu()
     }
     if (comparison_) {
         menu->addSeparator();
-        menu->addAction(QString::fromLatin1(texts::kCompareNone), this, [this] { setOverlay({}, std::nullopt); });
+        menu->addAction(QString::fromLatin1(texts::kCompareNone), this, [this] { showOutputRamp({}, std::nullopt); });
     }
 }
 
@@ -129,6 +250,7 @@ void CurvesWindow::compareWithFile()
                           QString::fromLatin1(texts::kCompareCaption), QString::fromStdString(result.reason));
         return;
     }
+    showOutputRamp({}, std::nullopt);
     setOverlay(QFileInfo(*chosen).completeBaseName(), table);
     tabs_->setCurrentIndex(2);
 }
@@ -151,7 +273,7 @@ void CurvesWindow::compareWithOutput(const QString& output)
                           reason.isEmpty() ? QString::fromStdString(why) : reason);
         return;
     }
-    setOverlay(output, tableFromRamp(ramp));
+    showOutputRamp(output, tableFromRamp(ramp));
     tabs_->setCurrentIndex(2);
 }
 

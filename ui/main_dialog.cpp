@@ -120,6 +120,9 @@ void MainDialog::setUpControls()
     view_->setSelectionBehavior(QAbstractItemView::SelectRows);
     view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view_->setShowGrid(false);
+    // One stop for Tab: inside the table the arrow keys move, and Tab goes
+    // on to the buttons.
+    view_->setTabKeyNavigation(false);
     view_->setWordWrap(false);
     view_->verticalHeader()->hide();
     view_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -351,11 +354,21 @@ void MainDialog::onVideoCard()
             platform_, [this] { return lastProfile_; }, this);
         videoCard_->setWindowIcon(windowIcon());
         connect(videoCard_, &VideoCardWindow::showRamp, this, &MainDialog::showVideoCardRamp);
+        connect(this, &MainDialog::profileLoaded, videoCard_, &VideoCardWindow::profileOnShowChanged);
         connect(videoCard_, &VideoCardWindow::selectedRampChanged, this,
                 [this](const QString& output, const std::optional<VcgtTable>& table) {
                     if (curves_)
-                        curves_->setOverlay(output, table);
+                        curves_->showOutputRamp(output, table);
                 });
+        connect(videoCard_, &VideoCardWindow::outputsRead, this,
+                [this](const std::vector<display::OutputStatus>& statuses) {
+                    if (curves_)
+                        curves_->followOutputs(statuses);
+                });
+        connect(videoCard_, &VideoCardWindow::following, this, [this](bool active) {
+            if (curves_)
+                curves_->setVideoCardFollowing(active);
+        });
     }
     videoCard_->show();
     videoCard_->raise();
@@ -367,6 +380,7 @@ void MainDialog::onCurves()
     if (!curves_) {
         curves_ = new CurvesWindow(table_, platform_, this);
         curves_->setWindowIcon(windowIcon());
+        curves_->setVideoCardFollowing(videoCard_ && videoCard_->isVisible());
         // The table may show an earlier profile than the one last chosen.
         if (model_->columnCount() > 0)
             curves_->showProfile(shownTitle_);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -40,6 +41,20 @@ struct ChosenFile {
     int filter = 0;
 };
 
+// A program run to its end: its exit status (-1 when it could not be
+// started or did not end by itself) and what it wrote, standard error
+// included.
+struct ProgramRun {
+    int status = -1;
+    QString output;
+};
+
+// The keeper (rampolo-cli keep) of this session, and since when it runs.
+struct RunningKeeper {
+    long pid = 0;
+    QDateTime since;
+};
+
 // Everything the program takes from the desktop it runs on. The program
 // calls nothing of the kind but through this interface, so tests can answer
 // in its place.
@@ -71,6 +86,14 @@ public:
     virtual bool fileExists(const QString& path) = 0;
     // The help file's extension here: ".chm" on Windows, ".html" elsewhere.
     virtual QString helpExtension() = 0;
+    // Runs rampolo-cli, the one that came with this program, with fixed
+    // arguments (no shell), and waits for it.
+    virtual ProgramRun runCli(const QStringList& arguments) = 0;
+    // The keeper that holds this session's lock now, if one does.
+    virtual std::optional<RunningKeeper> runningKeeper() = 0;
+    // Makes `profile` colord's default profile for the output, where
+    // colour-managed programs look; false with the reason.
+    virtual bool assignColordProfile(const QString& output, const QString& profile, QString& reason) = 0;
 };
 
 // The first of the usual colour-profile folders that exists, else the home folder.

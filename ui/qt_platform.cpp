@@ -4,10 +4,12 @@
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QOperatingSystemVersion>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QTextBrowser>
 #include <QUrl>
@@ -15,6 +17,11 @@
 
 #include "ui_texts.h"
 #include "video_card_loader.h"
+
+#ifndef _WIN32
+#include "colord.h"
+#include "keeper_lock.h"
+#endif
 
 namespace rampolo {
 
@@ -156,6 +163,78 @@ QString QtPlatform::helpExtension()
     return QStringLiteral(".chm");
 #else
     return QStringLiteral(".html");
+#endif
+}
+
+namespace {
+
+// rampolo-cli beside the program (the build tree, Windows), in the bin
+// folder of the prefix it was installed to (the program lives in
+// lib/rampolo/), else on the PATH.
+QString cliProgram(const QString& programPath)
+{
+    const QDir here = QFileInfo(programPath).absoluteDir();
+#ifdef _WIN32
+    const QString name = QStringLiteral("rampolo-cli.exe");
+#else
+    const QString name = QStringLiteral("rampolo-cli");
+#endif
+    for (const QString& candidate : {here.filePath(name), here.filePath(QStringLiteral("../../bin/") + name)})
+        if (QFileInfo(candidate).isExecutable())
+            return QDir::cleanPath(candidate);
+    return QStandardPaths::findExecutable(name);
+}
+
+} // namespace
+
+ProgramRun QtPlatform::runCli(const QStringList& arguments)
+{
+    ProgramRun run;
+    const QString program = cliProgram(programPath());
+    if (program.isEmpty()) {
+        run.output = QStringLiteral("rampolo-cli was not found beside the program or on the PATH");
+        return run;
+    }
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, arguments);
+    // Installing the keeper waits for the user's service manager, which
+    // answers in well under a minute or not at all.
+    if (!process.waitForFinished(60000)) {
+        run.output = process.errorString();
+        process.kill();
+        process.waitForFinished();
+        return run;
+    }
+    run.output = QString::fromLocal8Bit(process.readAll()).trimmed();
+    run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    return run;
+}
+
+std::optional<RunningKeeper> QtPlatform::runningKeeper()
+{
+#ifdef _WIN32
+    return std::nullopt;
+#else
+    const std::optional<display::KeeperLock::Running> keeper = display::KeeperLock::running();
+    if (!keeper)
+        return std::nullopt;
+    return RunningKeeper{keeper->pid, QDateTime::fromSecsSinceEpoch(keeper->since)};
+#endif
+}
+
+bool QtPlatform::assignColordProfile(const QString& output, const QString& profile, QString& reason)
+{
+#ifdef _WIN32
+    Q_UNUSED(output);
+    Q_UNUSED(profile);
+    Q_UNUSED(reason);
+    return true;
+#else
+    std::string why;
+    const bool done = display::assignColordProfile(output.toStdString(), QFile::encodeName(profile).toStdString(), why);
+    reason = QString::fromStdString(why);
+    return done;
 #endif
 }
 

@@ -25,6 +25,9 @@ public:
     QString profileFolder() override;
     bool fileExists(const QString& path) override;
     QString helpExtension() override;
+    ProgramRun runCli(const QStringList& arguments) override;
+    std::optional<RunningKeeper> runningKeeper() override;
+    bool assignColordProfile(const QString& output, const QString& profile, QString& reason) override;
 
 private:
     QPointer<QDialog> help_;

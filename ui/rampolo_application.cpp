@@ -72,6 +72,10 @@ public:
     QString profileFolder() override { return inner_.profileFolder(); }
     bool fileExists(const QString& path) override { return inner_.fileExists(path); }
     QString helpExtension() override { return inner_.helpExtension(); }
+    // Changes nothing outside the program.
+    ProgramRun runCli(const QStringList&) override { return {}; }
+    std::optional<RunningKeeper> runningKeeper() override { return inner_.runningKeeper(); }
+    bool assignColordProfile(const QString&, const QString&, QString&) override { return false; }
 
 private:
     Platform& inner_;

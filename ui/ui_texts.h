@@ -58,10 +58,17 @@ inline constexpr const char* kCompareWithOutput = "Video Card: %1";
 inline constexpr const char* kCompareNone = "No Comparison";
 inline constexpr const char* kCompareWithTitle = "Select the Calibration to Compare With";
 inline constexpr const char* kCompareCaption = "Compare";
-// %1 the second calibration, %2 identical / within 1/255 / differs.
-inline constexpr const char* kComparisonHeading = "Against %1: %2 (differences in 16-bit units)";
+// %1 the second calibration, %2 identical / within 1/255 / differs, %3
+// the largest difference in percent, in the words of rampolo-cli diff.
+inline constexpr const char* kComparisonHeading =
+    "Against %1: %2, %3\nDifferences: compared minus on show, in 16-bit units";
 // The legend of the dashed curves: %1 the output.
 inline constexpr const char* kOverlayLegend = "dashed: %1";
+// Why a comparison with an output ended: %1 the output (%2 the reason).
+inline constexpr const char* kComparedOutputGone = "%1 is no longer connected: its comparison has ended.";
+inline constexpr const char* kComparedOutputOff = "%1 was switched off: its comparison has ended.";
+inline constexpr const char* kComparedOutputUnreadable = "%1's ramp cannot be read (%2): its comparison has ended.";
+inline constexpr const char* kCloseButton = "Close";
 
 // The Video Card window.
 inline constexpr const char* kVideoCardTitle = "Rampolo - Video Card";
@@ -70,6 +77,8 @@ inline constexpr const char* kVideoCardCaption = "Video Card";
 inline constexpr const char* kNoVideoCardModule = "the program's video-card module cannot be loaded (%1)";
 inline constexpr const char* kOutputListName = "Outputs";
 inline constexpr const char* kOutputColumn = "Output";
+inline constexpr const char* kMonitorColumn = "Monitor";
+inline constexpr const char* kKeptColumn = "Kept loaded";
 inline constexpr const char* kEntriesColumn = "Entries";
 inline constexpr const char* kVerdictColumn = "Loaded ramp";
 inline constexpr const char* kProfileColumn = "Assigned profile";
@@ -79,8 +88,41 @@ inline constexpr const char* kScreenLevel = " (whole screen)";
 inline constexpr const char* kShowButton = "Show";
 inline constexpr const char* kCompareButton = "Compare";
 inline constexpr const char* kLoadButton = "Load calibration";
+inline constexpr const char* kLoadAssignedButton = "Load assigned profile";
+// Why Compare and Load calibration do nothing yet.
+inline constexpr const char* kNoProfileOnShow =
+    "No profile is open: choose one with Select Profile in the main window to compare with or load it.";
+inline constexpr const char* kNoAssignedProfile = "No profile is assigned to this output, or it cannot be read.";
+// The assigned profile shown by its description: %1 description, %2 where it is.
+inline constexpr const char* kProfileByDescription = "%1 (%2)";
 inline constexpr const char* kResetButton = "Reset to linear";
 inline constexpr const char* kLoadRefusedHere = "loading is not possible here: ";
+// The keeper (rampolo-cli keep): %1 since when, %2 its process id.
+inline constexpr const char* kKeptBy = "since %1 (process %2)";
+inline constexpr const char* kNoKeeper = "no keeper runs";
+// Since when, today and before.
+inline constexpr const char* kTimeToday = "HH:mm";
+inline constexpr const char* kTimeEarlier = "yyyy-MM-dd HH:mm";
+inline constexpr const char* kNothingToKeep = "nothing to keep (no profile)";
+inline constexpr const char* kKeepAtLogin = "Keep calibration loaded at login";
+inline constexpr const char* kKeepAtLoginTip = "Runs rampolo-cli keep --install (or --uninstall): a keeper that "
+                                               "loads each monitor's profile at login and after every change";
+// %1 the command, %2 what it said.
+inline constexpr const char* kCommandDone = "%1: %2";
+// %1 the command, %2 its exit status, %3 what it said.
+inline constexpr const char* kCommandFailed = "%1 failed (exit status %2): %3";
+inline constexpr const char* kCliName = "rampolo-cli";
+inline constexpr const char* kAssignButton = "Assign...";
+inline constexpr const char* kAssignTitle = "Select the Profile this Monitor Keeps";
+inline constexpr const char* kAssignCaption = "Assign";
+// %1 the output and monitor, %2 the profile.
+inline constexpr const char* kAssignDone = "%1 now keeps %2.";
+inline constexpr const char* kAssignColordDone = "\nIt is colord's default profile for the monitor too.";
+// %1 why colord did not take it.
+inline constexpr const char* kAssignColordRefused =
+    "\ncolord did not take it (%1); Rampolo's keeper keeps it all the same.";
+// %1 the file, %2 the output and monitor.
+inline constexpr const char* kAssignFailed = "Could not assign %1 to %2.";
 // %1 output, %2 profile title, %3 verdict.
 inline constexpr const char* kCompareResult = "%1 against %2: %3";
 // %1 what (kCalibrationOf or kLinearRamp), %2 output.

@@ -10,6 +10,7 @@
 #include "output_status.h"
 #include "vcgt_table.h"
 
+class QCheckBox;
 class QLabel;
 class QPushButton;
 class QTimer;
@@ -51,20 +52,38 @@ signals:
     void showRamp(const QString& output, const VideoRamp& ramp);
     // The selected output's ramp as a table, for the curves window's overlay.
     void selectedRampChanged(const QString& output, const std::optional<VcgtTable>& table);
+    // After each reading of the outputs, so that what compares with them follows.
+    void outputsRead(const std::vector<display::OutputStatus>& statuses);
+    // The window reads the outputs every 2 s from now on (true), or no longer.
+    void following(bool active);
 
 public slots:
     void onShow();
     void onCompare();
     void onLoadCalibration();
+    void onLoadAssigned();
     void onReset();
+    // Sets the selected monitor's profile, as rampolo-cli assign does.
+    void onAssign();
+    // Runs rampolo-cli keep --install or --uninstall.
+    void onKeepAtLogin(bool keep);
+    // The main window loaded another profile (or the first).
+    void profileOnShowChanged() { updateButtons(); }
 
 protected:
+    // Escape closes the window, as it does a dialog.
+    void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
 private:
     void fill();
+    // Columns as wide as their texts need, never narrower than before: a
+    // list that changes widths at every reading jumps under the reader's eyes.
+    void fitColumns();
     void updateButtons();
+    // Whether the keeper starts at login: its unit or autostart file exists.
+    void readKeepAtLogin();
     // Loads `ramp` into the selected output after asking; says how it went.
     void load(const QString& what, const std::function<VideoRamp(int size)>& ramp);
 
@@ -77,9 +96,14 @@ private:
     QPushButton* show_ = nullptr;
     QPushButton* compare_ = nullptr;
     QPushButton* loadButton_ = nullptr;
+    QPushButton* loadAssigned_ = nullptr;
     QPushButton* reset_ = nullptr;
+    QPushButton* assign_ = nullptr;
+    QCheckBox* keepAtLogin_ = nullptr;
+    QLabel* keepResult_ = nullptr;
     QTimer* timer_ = nullptr;
     QString selectedName_;
+    bool columnsFitted_ = false;
 };
 
 } // namespace rampolo

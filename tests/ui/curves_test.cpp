@@ -1,4 +1,5 @@
 #include <QPushButton>
+#include <QTimer>
 #include <QtTest>
 
 #include "cal_file.h"
@@ -10,6 +11,7 @@
 #include "icc_builder.h"
 #include "main_dialog.h"
 #include "plot_mapping.h"
+#include "video_card_window.h"
 
 using namespace rampolo;
 using namespace rampolo::testing;
@@ -23,6 +25,53 @@ bool hasColour(const QImage& image, const QColor& colour)
             if (image.pixelColor(x, y) == colour)
                 return true;
     return false;
+}
+
+// How the comparison with an output was made, and who reads the card
+// afterwards.
+enum Via { CompareWithAlone, CompareWithVideoCardOpen, SelectedInVideoCard };
+
+// The dialog on the linear profile, the curves window comparing it with
+// DP-1 (1024 entries, linear) as `via` says; `reread` reads the card
+// again as the window that follows it does every 2 s.
+struct OutputComparison {
+    FakePlatform platform;
+    FakeVideoCard card;
+    std::unique_ptr<MainDialog> dialog;
+    CurvesWindow* window = nullptr;
+    Via via = CompareWithAlone;
+
+    void reread()
+    {
+        if (via == CompareWithAlone)
+            window->rereadOutput();
+        else
+            dialog->videoCardWindow()->refresh();
+    }
+};
+void compareWithDp1(OutputComparison& c, const std::filesystem::path& profile, Via via)
+{
+    c.via = via;
+    c.card.addOutput("DP-1", 1024);
+    c.card.addOutput("HDMI-1", 256);
+    c.platform.videoCard = [&c] { return c.card.open(); };
+    c.platform.openAnswers = {q(profile)};
+    c.dialog = std::make_unique<MainDialog>(c.platform);
+    QTest::mouseClick(control(*c.dialog, Control::SelectProfile), Qt::LeftButton);
+    QTest::mouseClick(control(*c.dialog, Control::Curves), Qt::LeftButton);
+    c.window = c.dialog->curvesWindow();
+    if (via != SelectedInVideoCard)
+        c.window->compareWithOutput(QStringLiteral("DP-1"));
+    if (via != CompareWithAlone)
+        QTest::mouseClick(control(*c.dialog, Control::VideoCard), Qt::LeftButton);
+    if (via == SelectedInVideoCard) {
+        QVERIFY(c.dialog->videoCardWindow()->selectOutput(QStringLiteral("HDMI-1")));
+        QVERIFY(c.dialog->videoCardWindow()->selectOutput(QStringLiteral("DP-1")));
+    }
+    QCOMPARE(c.window->comparedOutput(), QStringLiteral("DP-1"));
+    // The window reads the card itself only while nothing else does.
+    QCOMPARE(c.window->rereadTimer()->isActive(), via == CompareWithAlone);
+    QCOMPARE(c.window->rereadTimer()->interval(), 2000);
 }
 
 } // namespace
@@ -231,7 +280,9 @@ private slots:
         CurvesWindow* window = dialog.curvesWindow();
         window->compareWithFile();
         QCOMPARE(platform.openRequests.last().filter.split(QStringLiteral(";;")).size(), 2);
-        QCOMPARE(window->comparisonText(), QStringLiteral("Against bumped: differs (differences in 16-bit units)\n"
+        // Which way it subtracts, and the largest difference as rampolo-cli diff gives it.
+        QCOMPARE(window->comparisonText(), QStringLiteral("Against bumped: differs, largest difference 0.5 %\n"
+                                                          "Differences: compared minus on show, in 16-bit units\n"
                                                           "red    largest     0 (0.0000) at 0, rms 0.0 (0.0000)\n"
                                                           "green  largest   300 (0.0046) at 17, rms 18.8 (0.0003)\n"
                                                           "blue   largest     0 (0.0000) at 0, rms 0.0 (0.0000)"));
@@ -243,12 +294,120 @@ private slots:
         // The identity of the card's 1024-entry ramp is the linear table: identical.
         window->compareWithOutput(QStringLiteral("DP-1"));
         QCOMPARE(window->comparisonText().section(QLatin1Char('\n'), 0, 0),
-                 QStringLiteral("Against DP-1: identical (differences in 16-bit units)"));
+                 QStringLiteral("Against DP-1: identical, largest difference 0.0 %"));
         // An output that is gone: a box, the comparison kept.
         window->compareWithOutput(QStringLiteral("HDMI-9"));
         QCOMPARE(platform.messages.size(), 1);
         QCOMPARE(platform.messages[0].caption, QStringLiteral("Compare"));
         QVERIFY(window->comparisonText().startsWith(QStringLiteral("Against DP-1")));
+    }
+
+    void outputComparisonFollowsTheCard_data()
+    {
+        QTest::addColumn<int>("via");
+        QTest::newRow("Compare with..., the curves window reading") << int(CompareWithAlone);
+        QTest::newRow("Compare with..., the Video Card window reading") << int(CompareWithVideoCardOpen);
+        QTest::newRow("selected in the Video Card window") << int(SelectedInVideoCard);
+    }
+    void outputComparisonFollowsTheCard()
+    {
+        QFETCH(int, via);
+        OutputComparison c;
+        compareWithDp1(c, linear, Via(via));
+        QVERIFY(c.window->comparisonText().startsWith(QStringLiteral("Against DP-1: identical")));
+
+        // Another program (xrandr --gamma, a night-light tool) changes the ramp.
+        for (std::uint16_t& v : c.card.ramps["DP-1"].channels[Red])
+            v = static_cast<std::uint16_t>(v / 2);
+        c.reread();
+        QVERIFY2(c.window->comparisonText().startsWith(QStringLiteral("Against DP-1: differs")),
+                 qPrintable(c.window->comparisonText()));
+        QCOMPARE(c.window->comparisonText().section(QLatin1Char('\n'), 2, 2),
+                 QStringLiteral("red    largest 32768 (0.5000) at 255, rms 18937.1 (0.2890)"));
+
+        // Rampolo's own Reset to linear: the Video Card window reads the
+        // card after loading; alone, the next reading finds it.
+        if (via == CompareWithAlone) {
+            c.card.ramps["DP-1"] = VideoRamp::identity(1024);
+            c.reread();
+        } else {
+            QVERIFY(c.dialog->videoCardWindow()->selectOutput(QStringLiteral("DP-1")));
+            QTest::mouseClick(c.dialog->videoCardWindow()->findChild<QPushButton*>(QStringLiteral("resetButton")),
+                              Qt::LeftButton);
+        }
+        QVERIFY(c.window->comparisonText().startsWith(QStringLiteral("Against DP-1: identical")));
+
+        // Closing the Video Card window hands the reading back to the curves window.
+        if (via != CompareWithAlone) {
+            c.dialog->videoCardWindow()->close();
+            QVERIFY(c.window->rereadTimer()->isActive());
+        }
+        c.window->hide();
+        QVERIFY(!c.window->rereadTimer()->isActive());
+    }
+
+    void outputComparisonEndsWhenTheOutputGoes_data()
+    {
+        QTest::addColumn<int>("via");
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("note");
+        const QString gone = QStringLiteral("DP-1 is no longer connected: its comparison has ended.");
+        const QString off = QStringLiteral("DP-1 was switched off: its comparison has ended.");
+        const QString unreadable = QStringLiteral("DP-1's ramp cannot be read (BadMatch): its comparison has ended.");
+        for (const auto& [via, name] :
+             {std::pair(CompareWithAlone, "alone"), std::pair(CompareWithVideoCardOpen, "Video Card window open"),
+              std::pair(SelectedInVideoCard, "selected in the Video Card window")}) {
+            QTest::addRow("unplugged, %s", name) << int(via) << QStringLiteral("unplugged") << gone;
+            QTest::addRow("switched off, %s", name) << int(via) << QStringLiteral("switched off") << off;
+            QTest::addRow("unreadable, %s", name) << int(via) << QStringLiteral("unreadable") << unreadable;
+        }
+    }
+    void outputComparisonEndsWhenTheOutputGoes()
+    {
+        QFETCH(int, via);
+        QFETCH(QString, change);
+        QFETCH(QString, note);
+        OutputComparison c;
+        compareWithDp1(c, linear, Via(via));
+        if (change == QStringLiteral("unplugged"))
+            c.card.list.erase(c.card.list.begin());
+        else if (change == QStringLiteral("switched off"))
+            c.card.list[0] = {"DP-1", 0, 0, {}, true};
+        else
+            c.card.readRefused["DP-1"] = "BadMatch";
+        c.reread();
+        QCOMPARE(c.window->comparisonNote(), note);
+        QCOMPARE(c.window->comparedOutput(), QString());
+        QCOMPARE(c.window->comparisonText(), QString());
+        QVERIFY(!c.window->rereadTimer()->isActive());
+        // The legend no longer names it: the plot is as without a comparison.
+        CurvePlot* plot = c.window->valuesPlot();
+        plot->resize(640, 480);
+        const QImage ended = plot->grab().toImage();
+        c.window->compareWithOutput(QStringLiteral("HDMI-1"));
+        c.window->showOutputRamp({}, std::nullopt);
+        QCOMPARE(plot->grab().toImage(), ended);
+    }
+
+    void fileComparisonStaysAsChosen()
+    {
+        OutputComparison c;
+        compareWithDp1(c, linear, CompareWithVideoCardOpen);
+        TempDir cal;
+        const std::string text = calibrationText(linearTable(), "flat");
+        writeFile(cal / "flat.cal", Bytes(text.begin(), text.end()));
+        c.platform.openAnswers = {q(cal / "flat.cal")};
+        c.window->compareWithFile();
+        const QString before = c.window->comparisonText();
+        QVERIFY(before.startsWith(QStringLiteral("Against flat: identical")));
+        c.card.ramps["DP-1"].channels[Blue][3] = 60000;
+        c.dialog->videoCardWindow()->refresh();
+        c.card.list.clear();
+        c.dialog->videoCardWindow()->refresh();
+        QCOMPARE(c.window->comparisonText(), before);
+        QCOMPARE(c.window->comparisonNote(), QString());
+        c.dialog->videoCardWindow()->close();
+        QVERIFY(!c.window->rereadTimer()->isActive());
     }
 };
 

@@ -43,6 +43,15 @@ public:
     // Makes the card the program sees; none: the reason below.
     std::function<std::unique_ptr<display::VideoCard>()> videoCard;
     QString noCardReason = QStringLiteral("no X server (DISPLAY is not set)");
+    // rampolo-cli's runs: the arguments of each, and what it answers; `cli`,
+    // when set, does what the command would to files.
+    QVector<QStringList> cliRuns;
+    ProgramRun cliAnswer{0, {}};
+    std::function<void(const QStringList&)> cli;
+    std::optional<RunningKeeper> keeper;
+    // Profiles made colord's default: "output profile"; refused with this reason.
+    QStringList colordAssignments;
+    QString colordRefusal;
 
     std::optional<QString> openFile(QWidget*, const OpenFileRequest& request) override
     {
@@ -84,6 +93,20 @@ public:
     QString profileFolder() override { return profiles; }
     bool fileExists(const QString& path) override { return existingFiles.contains(path); }
     QString helpExtension() override { return QStringLiteral(".html"); }
+    ProgramRun runCli(const QStringList& arguments) override
+    {
+        cliRuns.push_back(arguments);
+        if (cli)
+            cli(arguments);
+        return cliAnswer;
+    }
+    std::optional<RunningKeeper> runningKeeper() override { return keeper; }
+    bool assignColordProfile(const QString& output, const QString& profile, QString& reason) override
+    {
+        colordAssignments << output + QLatin1Char(' ') + profile;
+        reason = colordRefusal;
+        return colordRefusal.isEmpty();
+    }
 
 private:
     static std::optional<QString> next(QStringList& answers)

@@ -20,6 +20,7 @@
 #include "fake_platform.h"
 #include "icc_builder.h"
 #include "colour_label.h"
+#include "curves_window.h"
 #include "help_file.h"
 #include "main_dialog.h"
 #include "table_model.h"
@@ -416,6 +417,45 @@ private slots:
         QCOMPARE(view->currentIndex().row(), 2);
         QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
         QCOMPARE(view->currentIndex().row(), 255);
+        // The table is one stop: Tab leaves it for the first button, with
+        // the row kept, and Shift+Tab comes back.
+        QTest::keyClick(view, Qt::Key_Tab);
+        QCOMPARE(dialog.focusWidget(), control(dialog, Control::SelectProfile));
+        QCOMPARE(view->currentIndex().row(), 255);
+        QTest::keyClick(dialog.focusWidget(), Qt::Key_Backtab);
+        QCOMPARE(dialog.focusWidget(), view);
+    }
+
+    void escapeOrCloseEndsEachWindow_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<bool>("escape");
+        for (const char* window : {"curvesWindow", "videoCardWindow"}) {
+            QTest::addRow("%s, Escape", window) << QString::fromLatin1(window) << true;
+            QTest::addRow("%s, Close", window) << QString::fromLatin1(window) << false;
+        }
+    }
+    void escapeOrCloseEndsEachWindow()
+    {
+        QFETCH(QString, window);
+        QFETCH(bool, escape);
+        FakePlatform platform;
+        MainDialog dialog(platform);
+        dialog.show();
+        QTest::mouseClick(control(dialog, Control::Curves), Qt::LeftButton);
+        QTest::mouseClick(control(dialog, Control::VideoCard), Qt::LeftButton);
+        QWidget* shown = window == QStringLiteral("curvesWindow") ? static_cast<QWidget*>(dialog.curvesWindow())
+                                                                  : dialog.videoCardWindow();
+        QVERIFY(shown->isVisible());
+        // From whatever has the focus inside it.
+        QWidget* focus = shown->findChild<QPushButton*>(QStringLiteral("closeButton"));
+        QVERIFY(focus);
+        if (escape)
+            QTest::keyClick(focus, Qt::Key_Escape);
+        else
+            QTest::mouseClick(focus, Qt::LeftButton);
+        QVERIFY(!shown->isVisible());
+        QVERIFY(dialog.isVisible());
     }
 
     void screenReadersHearWhatEachControlIs()

@@ -1,6 +1,9 @@
 // The Video Card window over a card of our own, driven as a user would.
+#include <QCheckBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableView>
 #include <QTimer>
 #include <QTreeWidget>
@@ -12,6 +15,7 @@
 #include "fake_video_card.h"
 #include "icc_builder.h"
 #include "main_dialog.h"
+#include "monitor_assignments.h"
 #include "video_card_window.h"
 
 using namespace rampolo;
@@ -56,6 +60,8 @@ private slots:
     {
         dir = new TempDir;
         bluish = std::filesystem::path(RAMPOLO_SOURCE_DIR) / "res/samples/Bluish.icc";
+        // Rampolo's assignments and the keeper's files at login, of this test alone.
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(q(*dir / "config")));
     }
     void cleanupTestCase() { delete dir; }
 
@@ -69,11 +75,11 @@ private slots:
         QCOMPARE(dp->text(0), QStringLiteral("DP-1"));
         QCOMPARE(dp->text(1), QStringLiteral("1024"));
         QCOMPARE(dp->text(2), QStringLiteral("identical"));
-        QCOMPARE(dp->text(3), q(bluish));
-        QCOMPARE(dp->text(4), QStringLiteral("colord"));
+        QCOMPARE(dp->text(4), q(bluish));
+        QCOMPARE(dp->text(5), QStringLiteral("colord"));
         QTreeWidgetItem* hdmi = list->topLevelItem(1);
         QCOMPARE(hdmi->text(2), QStringLiteral("linear, no profile assigned"));
-        QCOMPARE(hdmi->text(3), QStringLiteral("none"));
+        QCOMPARE(hdmi->text(4), QStringLiteral("none"));
         // Read again every 2 s while open, not while hidden.
         s.window->show();
         QVERIFY(s.window->refreshTimer()->isActive());
@@ -183,6 +189,251 @@ private slots:
                  QStringLiteral("cannot read the video card's calibration here: no X server (DISPLAY is not set)"));
         QCOMPARE(dialog.videoCardWindow()->findChild<QTreeWidget*>()->topLevelItemCount(), 0);
         QVERIFY(!dialog.videoCardWindow()->findChild<QPushButton*>(QStringLiteral("showRampButton"))->isEnabled());
+    }
+
+    void columnsKeepTheirWidthsUntilTextsNeedMore()
+    {
+        Setup s;
+        open(s);
+        auto* list = s.window->findChild<QTreeWidget*>(QStringLiteral("outputList"));
+        auto widths = [list] {
+            QList<int> w;
+            for (int c = 0; c < list->columnCount() - 1; ++c)
+                w << list->columnWidth(c);
+            return w;
+        };
+        s.card.ramps["HDMI-1"].channels[Red][100] = 0;
+        s.window->refresh();
+        QCOMPARE(list->topLevelItem(1)->text(2), QStringLiteral("not linear; no profile assigned to compare with"));
+        const QList<int> fitted = widths();
+        // A shorter verdict leaves the column as it was.
+        s.card.ramps["HDMI-1"] = VideoRamp::identity(256);
+        s.window->refresh();
+        QCOMPARE(list->topLevelItem(1)->text(2), QStringLiteral("linear, no profile assigned"));
+        QCOMPARE(widths(), fitted);
+        // A longer output name widens its column alone.
+        s.card.addOutput("DisplayPort-10-with-a-long-name", 256);
+        s.window->refresh();
+        const QList<int> grown = widths();
+        QVERIFY(grown[0] > fitted[0]);
+        QCOMPARE(grown.mid(1), fitted.mid(1));
+        // The window is wide enough for every column, "Found in" included,
+        // or as wide as the screen.
+        s.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(s.window));
+        const int last = list->columnCount() - 1;
+        int foundIn = list->header()->sectionSizeHint(last);
+        for (int row = 0; row < list->topLevelItemCount(); ++row)
+            foundIn = std::max(foundIn, list->fontMetrics().horizontalAdvance(list->topLevelItem(row)->text(last)));
+        if (s.window->width() == s.window->screen()->availableGeometry().width())
+            return;
+        QVERIFY2(list->header()->sectionViewportPosition(last) + foundIn <= list->viewport()->width(),
+                 qPrintable(QStringLiteral("%1 + %2 > %3")
+                                .arg(list->header()->sectionViewportPosition(last))
+                                .arg(foundIn)
+                                .arg(list->viewport()->width())));
+    }
+
+    void assignedProfileIsShownByItsDescriptionAndLoaded()
+    {
+        Setup s;
+        // HDMI-1's profile exists only as the bytes of an X property.
+        const Bytes warm =
+            makeProfile({{0x76636774, standardVcgt([](int c, int i) { return i * (c == 2 ? 200 : 257); })},
+                         {0x64657363, descTag("Studio monitor, D50")}});
+        s.card.profiles["HDMI-1"] = {"RandR output property _ICC_PROFILE", "", warm, false};
+        open(s);
+        auto* list = s.window->findChild<QTreeWidget*>(QStringLiteral("outputList"));
+        QCOMPARE(list->topLevelItem(1)->text(4), QStringLiteral("\"Studio monitor, D50\""));
+        QCOMPARE(list->topLevelItem(1)->text(5), QStringLiteral("RandR output property _ICC_PROFILE"));
+
+        QVERIFY(s.window->selectOutput(QStringLiteral("HDMI-1")));
+        QPushButton* loadAssigned = button(s, "loadAssignedButton");
+        QVERIFY(loadAssigned->isEnabled());
+        QTest::mouseClick(loadAssigned, Qt::LeftButton);
+        QCOMPARE(s.platform.confirmations.last().text,
+                 QStringLiteral("Load the calibration of Studio monitor, D50 into HDMI-1?\n\nThe change lasts until "
+                                "the next login or until a calibration loader runs."));
+        QVERIFY(s.card.ramps["HDMI-1"] ==
+                rampFromTable(tableOf(standardVcgt([](int c, int i) { return i * (c == 2 ? 200 : 257); })), 256));
+        QCOMPARE(list->topLevelItem(1)->text(2), QStringLiteral("identical"));
+    }
+
+    void greyedOutButtonsSayWhy()
+    {
+        FakeVideoCard card;
+        card.addOutput("DP-1", 256);
+        FakePlatform platform;
+        platform.videoCard = [&card] { return card.open(); };
+        platform.openAnswers = {q(bluish)};
+        MainDialog dialog(platform);
+        QTest::mouseClick(control(dialog, Control::VideoCard), Qt::LeftButton);
+        VideoCardWindow* window = dialog.videoCardWindow();
+        auto* compare = window->findChild<QPushButton*>(QStringLiteral("compareButton"));
+        auto* loadProfile = window->findChild<QPushButton*>(QStringLiteral("loadCalibrationButton"));
+        auto* loadAssigned = window->findChild<QPushButton*>(QStringLiteral("loadAssignedButton"));
+        const QString noProfile = QStringLiteral(
+            "No profile is open: choose one with Select Profile in the main window to compare with or load it.");
+        for (QPushButton* b : {compare, loadProfile}) {
+            QVERIFY(!b->isEnabled());
+            QCOMPARE(b->toolTip(), noProfile);
+        }
+        QVERIFY(!loadAssigned->isEnabled());
+        QCOMPARE(loadAssigned->toolTip(),
+                 QStringLiteral("No profile is assigned to this output, or it cannot be read."));
+        // A profile opened in the main window: both work at once.
+        QTest::mouseClick(control(dialog, Control::SelectProfile), Qt::LeftButton);
+        for (QPushButton* b : {compare, loadProfile}) {
+            QVERIFY(b->isEnabled());
+            QCOMPARE(b->toolTip(), QString());
+        }
+    }
+
+    void keeperAndMonitorAreShownForEachOutput_data()
+    {
+        QTest::addColumn<QDateTime>("since");
+        QTest::addColumn<QString>("kept");
+        QTest::addColumn<QString>("nothingToKeep");
+        const QString nothing = QStringLiteral("nothing to keep (no profile)");
+        QTest::newRow("no keeper") << QDateTime() << QStringLiteral("no keeper runs")
+                                   << QStringLiteral("no keeper runs");
+        QTest::newRow("a keeper since today")
+            << QDateTime(QDate::currentDate(), QTime(9, 30)) << QStringLiteral("since 09:30 (process 4242)") << nothing;
+        QTest::newRow("a keeper since an earlier day")
+            << QDateTime(QDate(2025, 1, 2), QTime(23, 5)) << QStringLiteral("since 2025-01-02 23:05 (process 4242)")
+            << nothing;
+    }
+    void keeperAndMonitorAreShownForEachOutput()
+    {
+        QFETCH(QDateTime, since);
+        QFETCH(QString, kept);
+        QFETCH(QString, nothingToKeep);
+        Setup s;
+        if (since.isValid())
+            s.platform.keeper = RunningKeeper{4242, since};
+        open(s);
+        s.card.addSwitchedOff("HDMI-2");
+        s.card.list[0].monitorName = "DELL U2415";
+        s.window->refresh();
+        auto* list = s.window->findChild<QTreeWidget*>(QStringLiteral("outputList"));
+        QCOMPARE(list->headerItem()->text(3), QStringLiteral("Kept loaded"));
+        QCOMPARE(list->topLevelItem(0)->text(0), QStringLiteral("DP-1 (DELL U2415)"));
+        QCOMPARE(list->topLevelItem(0)->text(3), kept);
+        // HDMI-1 has no profile; HDMI-2 is switched off.
+        QCOMPARE(list->topLevelItem(1)->text(0), QStringLiteral("HDMI-1"));
+        QCOMPARE(list->topLevelItem(1)->text(3), nothingToKeep);
+        QCOMPARE(list->topLevelItem(2)->text(3), QString());
+    }
+
+    void keepAtLoginRunsTheToolAndFollowsItsFiles_data()
+    {
+        QTest::addColumn<QString>("fileBefore");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("arguments");
+        QTest::addColumn<bool>("checkedAfter");
+        QTest::addColumn<QString>("result");
+        const QString unit = QStringLiteral("systemd/user/rampolo-keep.service");
+        const QString autostart = QStringLiteral("autostart/rampolo-keep.desktop");
+        QTest::newRow("installed") << QString() << 0 << QStringLiteral("keep --install") << true
+                                   << QStringLiteral("rampolo-cli keep --install: said");
+        QTest::newRow("refused") << QString() << 1 << QStringLiteral("keep --install") << false
+                                 << QStringLiteral("rampolo-cli keep --install failed (exit status 1): said");
+        QTest::newRow("uninstalled") << unit << 0 << QStringLiteral("keep --uninstall") << false
+                                     << QStringLiteral("rampolo-cli keep --uninstall: said");
+        QTest::newRow("autostart alone, uninstalled") << autostart << 0 << QStringLiteral("keep --uninstall") << false
+                                                      << QStringLiteral("rampolo-cli keep --uninstall: said");
+    }
+    void keepAtLoginRunsTheToolAndFollowsItsFiles()
+    {
+        QFETCH(QString, fileBefore);
+        QFETCH(int, status);
+        QFETCH(QString, arguments);
+        QFETCH(bool, checkedAfter);
+        QFETCH(QString, result);
+        const QString config = q(*dir / "config") + QLatin1Char('/');
+        const QStringList files = {config + QStringLiteral("systemd/user/rampolo-keep.service"),
+                                   config + QStringLiteral("autostart/rampolo-keep.desktop")};
+        Setup s;
+        if (!fileBefore.isEmpty())
+            s.platform.existingFiles << config + fileBefore;
+        // What the tool does to the files when it succeeds.
+        s.platform.cliAnswer = {status, QStringLiteral("said")};
+        s.platform.cli = [&](const QStringList& args) {
+            if (status != 0)
+                return;
+            for (const QString& f : files) {
+                s.platform.existingFiles.removeAll(f);
+                if (args.contains(QStringLiteral("--install")))
+                    s.platform.existingFiles << f;
+            }
+        };
+        open(s);
+        auto* box = s.window->findChild<QCheckBox*>(QStringLiteral("keepAtLogin"));
+        QCOMPARE(box->isChecked(), !fileBefore.isEmpty());
+        QTest::mouseClick(box, Qt::LeftButton);
+        QCOMPARE(s.platform.cliRuns, QVector<QStringList>{arguments.split(QLatin1Char(' '))});
+        QCOMPARE(box->isChecked(), checkedAfter);
+        QCOMPARE(s.window->findChild<QLabel*>(QStringLiteral("keepResult"))->text(), result);
+    }
+
+    void assignSetsTheMonitorsProfile_data()
+    {
+        QTest::addColumn<QString>("profile");
+        QTest::addColumn<QString>("colordRefusal");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("colord takes it too") << QStringLiteral("warm.icc") << QString()
+                                             << QStringLiteral("\nIt is colord's default profile for the monitor too.");
+        QTest::newRow("colord refuses")
+            << QStringLiteral("warm.icc") << QStringLiteral("colord is not running")
+            << QStringLiteral(
+                   "\ncolord did not take it (colord is not running); Rampolo's keeper keeps it all the same.");
+        QTest::newRow("not a profile") << QStringLiteral("junk.icc") << QString() << QString();
+    }
+    void assignSetsTheMonitorsProfile()
+    {
+        QFETCH(QString, profile);
+        QFETCH(QString, colordRefusal);
+        QFETCH(QString, said);
+        const std::filesystem::path store = *dir / "config/rampolo/assignments.json";
+        std::filesystem::remove(store);
+        writeFile(*dir / "warm.icc",
+                  makeProfile({{0x76636774, standardVcgt([](int c, int i) { return i * (c == 2 ? 200 : 257); })}}));
+        writeFile(*dir / "junk.icc", Bytes(200, 'x'));
+        Setup s;
+        s.platform.colordRefusal = colordRefusal;
+        open(s);
+        s.card.list[0].monitorName = "DELL U2415";
+        s.card.list[0].monitorId = "edid:DEL40F4-4C4E3031";
+        s.window->refresh();
+        QVERIFY(s.window->selectOutput(QStringLiteral("DP-1")));
+        const QString chosen = q(*dir / profile.toStdString());
+        s.platform.openAnswers = {chosen};
+        QTest::mouseClick(button(s, "assignButton"), Qt::LeftButton);
+        QCOMPARE(s.platform.openRequests.last().title, QStringLiteral("Select the Profile this Monitor Keeps"));
+        const auto& box = s.platform.messages.last();
+        QCOMPARE(box.caption, QStringLiteral("Assign"));
+        if (said.isEmpty()) {
+            QCOMPARE(box.kind, MessageKind::Error);
+            QCOMPARE(box.text, QStringLiteral("Could not assign %1 to DP-1 (DELL U2415).").arg(chosen));
+            QVERIFY2(box.details.startsWith(QStringLiteral("Could not open the selected Profile file!")),
+                     qPrintable(box.details));
+            QVERIFY(!std::filesystem::exists(store));
+            QVERIFY(s.platform.colordAssignments.isEmpty());
+            return;
+        }
+        QCOMPARE(box.kind, MessageKind::Information);
+        QCOMPARE(box.text, QStringLiteral("DP-1 (DELL U2415) now keeps %1.").arg(chosen) + said);
+        QCOMPARE(s.platform.colordAssignments, QStringList{QStringLiteral("DP-1 ") + chosen});
+        // The store rampolo-cli assign and the keeper read.
+        display::MonitorAssignments written;
+        std::string reason;
+        QVERIFY2(display::readAssignments(store, written, reason), reason.c_str());
+        QVERIFY(written.find("edid:DEL40F4-4C4E3031"));
+        QCOMPARE(q(written.find("edid:DEL40F4-4C4E3031")->profile), chosen);
+        auto* list = s.window->findChild<QTreeWidget*>(QStringLiteral("outputList"));
+        QCOMPARE(list->topLevelItem(0)->text(4), chosen);
+        QCOMPARE(list->topLevelItem(0)->text(5), QStringLiteral("Rampolo's assignment"));
+        std::filesystem::remove(store);
     }
 
     void curvesOverlayTheSelectedRamp()
