@@ -8,8 +8,8 @@
 # Usage: bench/keeper_cost.sh [SECONDS] [N]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-seconds=${1:-600} n=${2:-20}
-[ -x build/rampolo-cli ] && [ -x build/set_edid ] || { echo "build first (./test.sh)" >&2; exit 1; }
+seconds=${1:-600} n=${2:-20} build=${RAMPOLO_BUILD:-build}
+[ -x "$build/rampolo-cli" ] && [ -x "$build/set_edid" ] || { echo "build first (./test.sh)" >&2; exit 1; }
 work=$(mktemp -d)
 keeper=
 cleanup() { [ -n "$keeper" ] && kill "$keeper" 2>/dev/null; tests/display/xorg_dummy.sh stop "$work/xorg"; rm -rf "$work"; }
@@ -24,9 +24,9 @@ for made in "warm 1.2,1.0,0.8" "cool 0.9,1.0,1.15"; do
   synthcal -t d -p "$2" "$work/$1" >/dev/null
   iccvcgt -i /usr/share/color/argyll/ref/sRGB.icm "$work/$1.cal" "$work/$1.icc" >/dev/null
 done
-build/set_edid DUMMY0 "Bench Left" 1 && build/set_edid DUMMY1 "Bench Right" 2
-build/rampolo-cli assign "$work/warm.icc" --output DUMMY0 >/dev/null
-build/rampolo-cli assign "$work/cool.icc" --output DUMMY1 >/dev/null
+"$build/set_edid" DUMMY0 "Bench Left" 1 && "$build/set_edid" DUMMY1 "Bench Right" 2
+"$build/rampolo-cli" assign "$work/warm.icc" --output DUMMY0 >/dev/null
+"$build/rampolo-cli" assign "$work/cool.icc" --output DUMMY1 >/dev/null
 
 ticks=$(getconf CLK_TCK)
 cpu() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
@@ -35,7 +35,7 @@ now() { date +%s%N; }
 loaded() { dispwin -d "$1" -V "$2" 2>&1 | grep -q 'IS loaded'; }
 
 # Cost at the default interval.
-build/rampolo-cli keep 2>"$work/keep.log" &
+"$build/rampolo-cli" keep 2>"$work/keep.log" &
 keeper=$!
 until loaded 1 "$work/warm.icc" && loaded 2 "$work/cool.icc"; do sleep 0.1; done
 c0=$(cpu "$keeper") t0=$(now)
@@ -45,36 +45,40 @@ awk -v c="$((c1 - c0))" -v hz="$ticks" -v t="$((t1 - t0))" -v rss="$(kib "$keepe
   printf "keep, 2 outputs, 2 s interval, %.0f s: %.4f %% of one core; memory %.1f MiB now, %.1f MiB at most\n",
     t / 1e9, c / hz / (t / 1e9) * 100, rss / 1024, hwm / 1024 }'
 
-# A ramp overwritten: from dispwin -c to the calibration read back.
+# A ramp overwritten: from dispwin -c to the calibration read back. Five
+# within a minute at most: a sixth would be a program the keeper stops
+# fighting for a minute.
+n=$((n < 5 ? n : 5))
 worst=0 sum=0
 for ((i = 0; i < n; i++)); do
   sleep 0.$((RANDOM % 10))
   dispwin -d 1 -c >/dev/null 2>&1
   s=$(now)
-  until build/rampolo-cli verify "$work/warm.icc" --output DUMMY0 >/dev/null 2>&1; do sleep 0.01; done
+  until "$build/rampolo-cli" verify "$work/warm.icc" --output DUMMY0 >/dev/null 2>&1; do sleep 0.01; done
   d=$(( ($(now) - s) / 1000000 ))
   sum=$((sum + d)); ((d > worst)) && worst=$d
 done
 echo "ramp overwritten, back after: mean $((sum / n)) ms, at most $worst ms ($n times; the interval is 2000 ms)"
 
-# A hotplug: the output switched off and on with a linear ramp.
+# A hotplug: the output switched off and on with a linear ramp (after a
+# minute, so that the restores above do not count against it).
+sleep 61
 worst=0 sum=0
-for ((i = 0; i < n / 4 + 1; i++)); do
+for ((i = 0; i < 3; i++)); do
   xrandr --output DUMMY1 --off
-  dispwin -d 1 -c >/dev/null 2>&1 # nothing else to restore meanwhile
-  until loaded 1 "$work/warm.icc"; do sleep 0.05; done
+  sleep 1
   xrandr --output DUMMY1 --auto --right-of DUMMY0
   s=$(now)
-  build/rampolo-cli reset --output DUMMY1 >/dev/null
-  until build/rampolo-cli verify "$work/cool.icc" --output DUMMY1 >/dev/null 2>&1; do sleep 0.01; done
+  "$build/rampolo-cli" reset --output DUMMY1 >/dev/null
+  until "$build/rampolo-cli" verify "$work/cool.icc" --output DUMMY1 >/dev/null 2>&1; do sleep 0.01; done
   d=$(( ($(now) - s) / 1000000 ))
   sum=$((sum + d)); ((d > worst)) && worst=$d
 done
-echo "hotplug, back after: mean $((sum / (n / 4 + 1))) ms, at most $worst ms"
+echo "hotplug, back after: mean $((sum / 3)) ms, at most $worst ms (3 times)"
 kill "$keeper"; wait "$keeper" 2>/dev/null || true
 
 # Memory over 100,000 checks: a 1 ms interval, read at 10,000 and at 100,000.
-build/rampolo-cli keep --interval 0.001 2>/dev/null &
+"$build/rampolo-cli" keep --interval 0.001 2>/dev/null &
 keeper=$!
 until loaded 1 "$work/warm.icc"; do sleep 0.1; done
 c0=$(cpu "$keeper")

@@ -132,6 +132,7 @@ void Keeper::checkOutput(const Output& output, const MonitorAssignments& assignm
         state.said.clear();
         state.restores.clear();
         state.backedOffUntil.reset();
+        state.held = false;
         log_(outputAndMonitor(output) + ": keeps " + kept.label +
              (kept.expected.linearWithoutTag ? " (" + std::string(kLinearExpectedText) + ")" : ""));
     }
@@ -163,6 +164,7 @@ void Keeper::checkOutput(const Output& output, const MonitorAssignments& assignm
     switch (c.verdict) {
     case Verdict::Identical:
     case Verdict::Loaded:
+        state.held = true;
         // Holding what it was just given is no news.
         if (state.said == kRestored)
             state.said = verdictText(c);
@@ -196,10 +198,13 @@ void Keeper::checkOutput(const Output& output, const MonitorAssignments& assignm
              std::to_string(options_.backOff.count()) + " s");
         return;
     }
-    state.restores.push_back(now);
+    // The first load of a profile is no sign of another program.
+    if (state.held)
+        state.restores.push_back(now);
     int bits = 16;
     if (loadAndCheck(card_, output, rampFromTable(kept.expected.table, output.rampSize), reason, &bits)) {
         state.said = kRestored;
+        state.held = true;
         log_(outputAndMonitor(output) + ": " + found(c) + ": loaded the calibration, " + readBackText(bits));
     } else {
         say(state, output, found(c), "could not load the calibration: " + reason);

@@ -53,6 +53,7 @@ private:
         std::string profileKey;                 // which profile it was checked against
         std::string said;                       // the last finding logged, so each is said once
         std::deque<Clock::time_point> restores; // within the last minute
+        bool held = false;                      // its calibration was found or loaded since its profile was chosen
         std::optional<Clock::time_point> backedOffUntil;
         std::string published; // the profile published for it, by key
     };

@@ -134,7 +134,7 @@ TEST_F(KeeperFixture, AProgramThatKeepsOverwritingIsNotFought)
         check(5s);
         restores += card.writes - before;
     }
-    EXPECT_EQ(restores, 4) << "the load at start and four restores make five within a minute";
+    EXPECT_EQ(restores, 5) << "five restores within a minute, then none (the load at start does not count)";
     EXPECT_NE(lastLine().find("not fighting it, leaving it for 60 s"), std::string::npos) << lastLine();
     check(61s);
     EXPECT_TRUE(holds("DP-1", warm));
