@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -218,15 +219,17 @@ void VideoCardWindow::fill()
 
 void VideoCardWindow::fitColumns()
 {
-    // The item delegate keeps this much free on each side of a cell's text.
-    const int margins = 2 * (list_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list_) + 1);
+    // Each cell as wide as the list's own delegate draws it.
+    QStyleOptionViewItem option;
+    option.initFrom(list_);
+    option.widget = list_;
+    option.font = list_->font();
     int needed = 0;
     bool grown = false;
     for (int c = 0; c < list_->columnCount(); ++c) {
         int width = list_->header()->sectionSizeHint(c);
         for (int row = 0; row < list_->topLevelItemCount(); ++row)
-            width =
-                std::max(width, list_->fontMetrics().horizontalAdvance(list_->topLevelItem(row)->text(c)) + margins);
+            width = std::max(width, list_->itemDelegate()->sizeHint(option, list_->model()->index(row, c)).width());
         // The last column stretches to the window's edge; it only says how
         // wide the window should be.
         if (c < list_->columnCount() - 1 && (!columnsFitted_ || width > list_->columnWidth(c))) {
