@@ -10,6 +10,10 @@ set(expected
   bin/rampolo-cli
   ${CMAKE_INSTALL_LIBDIR}/rampolo/rampolo
   ${CMAKE_INSTALL_LIBDIR}/rampolo/rampolo.html
+  ${CMAKE_INSTALL_LIBDIR}/rampolo/help-main.png
+  ${CMAKE_INSTALL_LIBDIR}/rampolo/help-curves.png
+  ${CMAKE_INSTALL_LIBDIR}/rampolo/help-difference.png
+  ${CMAKE_INSTALL_LIBDIR}/rampolo/help-video-card.png
   ${CMAKE_INSTALL_LIBDIR}/rampolo/rampolo-video-card.so
   share/applications/io.rampolo.Rampolo.desktop
   share/metainfo/io.rampolo.Rampolo.metainfo.xml

@@ -24,6 +24,7 @@
 #include "help_file.h"
 #include "main_dialog.h"
 #include "table_model.h"
+#include "ui_texts.h"
 
 using namespace rampolo;
 using namespace rampolo::testing;
@@ -424,6 +425,31 @@ private slots:
         QCOMPARE(view->currentIndex().row(), 255);
         QTest::keyClick(dialog.focusWidget(), Qt::Key_Backtab);
         QCOMPARE(dialog.focusWidget(), view);
+    }
+
+    // The help page (res/rampolo.html) tells of every window and what its
+    // buttons do, and every picture it shows is shipped beside it.
+    void helpPageCoversEveryWindowAndItsPicturesAreThere()
+    {
+        const QString folder = QStringLiteral(RAMPOLO_SOURCE_DIR "/res/");
+        QFile file(folder + QStringLiteral("rampolo.html"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        // Lines are broken anywhere in the page's source.
+        const QString page = QString::fromUtf8(file.readAll()).simplified();
+        for (const char* words :
+             {texts::kCompareWithButton, texts::kSaveImageButton, texts::kDifferenceTab, texts::kShowButton,
+              texts::kCompareButton, texts::kLoadButton, texts::kLoadAssignedButton, texts::kResetButton,
+              texts::kAssignButton, texts::kKeepAtLogin, texts::kKeptColumn, texts::kSourceColumn, "rampolo-cli keep",
+              ".cal", "compared calibration minus the one on show"})
+            QVERIFY2(page.contains(QString::fromLatin1(words)), words);
+        const QRegularExpression image(QStringLiteral("<img src=\"([^\"]+)\""));
+        QStringList pictures;
+        for (auto match = image.globalMatch(page); match.hasNext();)
+            pictures << match.next().captured(1);
+        QCOMPARE(pictures,
+                 QStringList({"help-main.png", "help-curves.png", "help-difference.png", "help-video-card.png"}));
+        for (const QString& picture : pictures)
+            QVERIFY2(!QImage(folder + picture).isNull(), qPrintable(picture));
     }
 
     void escapeOrCloseEndsEachWindow_data()
