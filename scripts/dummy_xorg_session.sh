@@ -10,3 +10,18 @@ tests/display/xorg_dummy.sh start "$work/xorg" >/dev/null
 export DISPLAY=$(cat "$work/xorg/display")
 unset WAYLAND_DISPLAY
 export QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$work/runtime" && mkdir -m 700 "$XDG_RUNTIME_DIR"
+
+# Opens the Curves and Video Card windows of the program's $dialog from the
+# keyboard and sets $curves and $window; the curves window goes to the top
+# left, the Video Card window to ($1, $2), so that neither covers the other
+# (there is no window manager).
+open_curves_and_video_card() {
+  # Curves is three tab stops from Select Profile, Video Card four.
+  xdotool windowfocus --sync "$dialog" key Tab Tab Tab space
+  curves=$(xdotool search --sync --onlyvisible --name "Rampolo - Curves" | head -1)
+  xdotool windowfocus --sync "$dialog" key Tab space
+  window=$(xdotool search --sync --onlyvisible --name "Rampolo - Video Card" | head -1)
+  xdotool windowmove --sync "$curves" 0 0
+  xdotool windowmove --sync "$window" "$1" "$2"
+  sleep 0.3
+}

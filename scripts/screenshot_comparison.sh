@@ -17,15 +17,7 @@ dispwin -d 1 "$work/warm.cal" >/dev/null 2>&1
 build/rampolo "$PWD/res/samples/Bluish.icc" >"$work/rampolo.log" 2>&1 &
 app=$!
 dialog=$(xdotool search --sync --onlyvisible --name "Extract and display" | head -1)
-# Curves is three tab stops from Select Profile, Video Card four.
-xdotool windowfocus --sync "$dialog" key Tab Tab Tab space
-curves=$(xdotool search --sync --onlyvisible --name "Rampolo - Curves" | head -1)
-xdotool windowfocus --sync "$dialog" key Tab space
-window=$(xdotool search --sync --onlyvisible --name "Rampolo - Video Card" | head -1)
-# Apart, so neither covers the other (there is no window manager).
-xdotool windowmove --sync "$curves" 0 0
-xdotool windowmove --sync "$window" 0 620
-sleep 0.3
+open_curves_and_video_card 0 620
 # Click DUMMY1, then DUMMY0 again, so the curves window hears of the choice.
 xdotool mousemove --window "$window" 40 51 click 1
 sleep 0.2

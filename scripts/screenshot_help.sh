@@ -43,15 +43,7 @@ app=$!
 dialog=$(xdotool search --sync --onlyvisible --name "Extract and display" | head -1)
 sleep 0.5
 import -window "$dialog" "$help_out/help-main.png"
-# Curves is three tab stops from Select Profile, Video Card four.
-xdotool windowfocus --sync "$dialog" key Tab Tab Tab space
-curves=$(xdotool search --sync --onlyvisible --name "Rampolo - Curves" | head -1)
-xdotool windowfocus --sync "$dialog" key Tab space
-window=$(xdotool search --sync --onlyvisible --name "Rampolo - Video Card" | head -1)
-# Apart, so neither covers the other (there is no window manager).
-xdotool windowmove --sync "$curves" 0 0
-xdotool windowmove --sync "$window" 730 0
-sleep 0.5
+open_curves_and_video_card 730 0
 # DUMMY1, the second row, becomes the comparison the curves window draws.
 xdotool mousemove --window "$window" 40 51 click 1
 sleep 0.5
