@@ -14,7 +14,7 @@ struct sigaction previous;
 void giveUp(int)
 {
     static const char kLine[] = "rampolo-cli: cannot read the video card's calibration here: "
-                                "the X server does not answer\n";
+                                "the display server does not answer\n";
     [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, kLine, sizeof kLine - 1);
     _exit(1);
 }

@@ -49,6 +49,6 @@ timeout 60 "$cli" displays >"$work/frozen" 2>&1
 status=$?
 kill -CONT "$server"
 check "a stopped X server: exit 1 with the reason, not a wait for ever" \
-  bash -c "[ $status -eq 1 ] && grep -q 'the X server does not answer' '$work/frozen'"
+  bash -c "[ $status -eq 1 ] && grep -Eq 'the (X|display) server does not answer' '$work/frozen'"
 echo "       (answered after $(($(date +%s) - start)) s)"
 [ $failures -eq 0 ]
