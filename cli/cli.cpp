@@ -122,8 +122,13 @@ CLI::App* addCommand(CLI::App& program, const Command& texts, Run& run, std::fun
     return command;
 }
 
-void declare(CLI::App& program, Requests& r, Run& run, std::ostream& out, std::ostream& err)
+// Declares every command; the arguments and options only of `only`, when it
+// names one. CLI11 spends microseconds on each option it is given, and the
+// tool runs once per question: a run that is not asking for the help of all
+// commands declares those of its own command alone.
+void declare(CLI::App& program, Requests& r, Run& run, std::ostream& out, std::ostream& err, std::string_view only)
 {
+    const auto declared = [only](const Command& command) { return only.empty() || command.name == only; };
     program.formatter(std::make_shared<HelpFormat>());
     program.set_help_flag("-h,--help", std::string(kHelpOption));
     program.set_help_all_flag("--help-all", std::string(kHelpAllOption));
@@ -135,12 +140,14 @@ void declare(CLI::App& program, Requests& r, Run& run, std::ostream& out, std::o
     program.allow_windows_style_options(false);
 
     CLI::App* show = addCommand(program, kShow, run, [&] { return showCommand(r.show, out, err); });
-    flagOption(*show, "--json", r.show.json, kJsonOption);
-    // A profile or an output, one of the two.
-    CLI::App* source = show->add_option_group("source");
-    valueOption(*source, "PROFILE", r.show.profile, kProfileArgument);
-    valueOption(*source, "--output", r.show.output, kShowOutputOption, kNameValue);
-    source->require_option(1);
+    if (declared(kShow)) {
+        flagOption(*show, "--json", r.show.json, kJsonOption);
+        // A profile or an output, one of the two.
+        CLI::App* source = show->add_option_group("source");
+        valueOption(*source, "PROFILE", r.show.profile, kProfileArgument);
+        valueOption(*source, "--output", r.show.output, kShowOutputOption, kNameValue);
+        source->require_option(1);
+    }
 
     CLI::App* exporting = addCommand(program, kExport, run, [&] {
         ExportRequest& e = r.exports;
@@ -152,11 +159,15 @@ void declare(CLI::App& program, Requests& r, Run& run, std::ostream& out, std::o
         e.format.calibration = r.format == kFormats[1];
         return exportCommand(e, out, err);
     });
-    exporting->add_option("FILES", r.exports.files, std::string(kExportFilesArgument))->required()->check(notEmpty());
-    choiceOption(*exporting, "--encoding", r.encoding, kEncodingOption, kEncodings);
-    choiceOption(*exporting, "--format", r.format, kFormatOption, kFormats);
-    CLI::Option* to = valueOption(*exporting, "--to", r.exports.folder, kToOption, kDirValue);
-    valueOption(*exporting, "--output", r.exports.output, kShowOutputOption, kNameValue)->excludes(to);
+    if (declared(kExport)) {
+        exporting->add_option("FILES", r.exports.files, std::string(kExportFilesArgument))
+            ->required()
+            ->check(notEmpty());
+        choiceOption(*exporting, "--encoding", r.encoding, kEncodingOption, kEncodings);
+        choiceOption(*exporting, "--format", r.format, kFormatOption, kFormats);
+        CLI::Option* to = valueOption(*exporting, "--to", r.exports.folder, kToOption, kDirValue);
+        valueOption(*exporting, "--output", r.exports.output, kShowOutputOption, kNameValue)->excludes(to);
+    }
 
     CLI::App* diff = addCommand(program, kDiff, run, [&] {
         r.diff.sides = sidesInOrder(*program.get_subcommand(std::string(kDiff.name)), r);
@@ -164,37 +175,49 @@ void declare(CLI::App& program, Requests& r, Run& run, std::ostream& out, std::o
             throw UsageProblem(kDiffTakes);
         return diffCommand(r.diff, out, err);
     });
-    flagOption(*diff, "--json", r.diff.json, kJsonOption);
-    // The one option meant to be given twice: each --output takes one name.
-    diff->add_option(kDiffOutput, r.diffOutputs, std::string(kDiffOutputOption))
-        ->type_name(kNameValue)
-        ->allow_extra_args(false)
-        ->check(notEmpty());
-    diff->add_option(kDiffFile, r.diffFiles, std::string(kCalibrationArgument))->check(notEmpty());
+    if (declared(kDiff)) {
+        flagOption(*diff, "--json", r.diff.json, kJsonOption);
+        // The one option meant to be given twice: each --output takes one name.
+        diff->add_option(kDiffOutput, r.diffOutputs, std::string(kDiffOutputOption))
+            ->type_name(kNameValue)
+            ->allow_extra_args(false)
+            ->check(notEmpty());
+        diff->add_option(kDiffFile, r.diffFiles, std::string(kCalibrationArgument))->check(notEmpty());
+    }
 
     CLI::App* displays = addCommand(program, kDisplays, run, [&] { return displaysCommand(r.displays, out, err); });
-    CLI::Option* json = flagOption(*displays, "--json", r.displays.json, kDisplaysJsonOption);
-    flagOption(*displays, "--names", r.displays.names, kNamesOption)->excludes(json);
+    if (declared(kDisplays)) {
+        CLI::Option* json = flagOption(*displays, "--json", r.displays.json, kDisplaysJsonOption);
+        flagOption(*displays, "--names", r.displays.names, kNamesOption)->excludes(json);
+    }
 
     CLI::App* verify = addCommand(program, kVerify, run, [&] { return verifyCommand(r.verify, out, err); });
-    valueOption(*verify, "PROFILE", r.verify.profile, kProfileArgument)->required();
-    valueOption(*verify, "--output", r.verify.output, kOnlyOutputOption, kNameValue);
+    if (declared(kVerify)) {
+        valueOption(*verify, "PROFILE", r.verify.profile, kProfileArgument)->required();
+        valueOption(*verify, "--output", r.verify.output, kOnlyOutputOption, kNameValue);
+    }
 
     CLI::App* apply = addCommand(program, kApply, run, [&] { return applyCommand(r.apply, out, err); });
-    valueOption(*apply, "PROFILE", r.apply.profile, kProfileArgument)->required();
-    valueOption(*apply, "--output", r.apply.output, kOnlyOutputOption, kNameValue);
+    if (declared(kApply)) {
+        valueOption(*apply, "PROFILE", r.apply.profile, kProfileArgument)->required();
+        valueOption(*apply, "--output", r.apply.output, kOnlyOutputOption, kNameValue);
+    }
 
     CLI::App* reset = addCommand(program, kReset, run, [&] { return resetCommand(r.reset, out, err); });
-    valueOption(*reset, "--output", r.reset.output, kOnlyOutputOption, kNameValue);
+    if (declared(kReset)) {
+        valueOption(*reset, "--output", r.reset.output, kOnlyOutputOption, kNameValue);
+    }
 
     CLI::App* assign = addCommand(program, kAssign, run, [&] {
         if (r.assign.remove == !r.assign.profile.empty())
             throw UsageProblem(kAssignTakes);
         return assignCommand(r.assign, out, err);
     });
-    valueOption(*assign, "PROFILE", r.assign.profile, kProfileArgument);
-    valueOption(*assign, "--output", r.assign.output, kAssignOutputOption, kNameValue)->required();
-    flagOption(*assign, "--remove", r.assign.remove, kRemoveOption);
+    if (declared(kAssign)) {
+        valueOption(*assign, "PROFILE", r.assign.profile, kProfileArgument);
+        valueOption(*assign, "--output", r.assign.output, kAssignOutputOption, kNameValue)->required();
+        flagOption(*assign, "--remove", r.assign.remove, kRemoveOption);
+    }
 
     CLI::App* keep = addCommand(program, kKeep, run, [&] {
         if (!(r.intervalSeconds >= 0.001 && r.intervalSeconds <= 3600))
@@ -202,17 +225,19 @@ void declare(CLI::App& program, Requests& r, Run& run, std::ostream& out, std::o
         r.keep.interval = std::chrono::milliseconds(static_cast<long long>(r.intervalSeconds * 1000 + 0.5));
         return keepCommand(r.keep, out, err);
     });
-    // The one other option meant to be given more than once.
-    CLI::Option* keptOutputs = keep->add_option("--output", r.keep.outputs, std::string(kKeepOutputOption))
-                                   ->type_name(kNameValue)
-                                   ->allow_extra_args(false)
-                                   ->check(notEmpty());
-    CLI::Option* interval =
-        keep->add_option("--interval", r.intervalSeconds, std::string(kIntervalOption))->type_name(kSecondsValue);
-    CLI::Option* install = flagOption(*keep, "--install", r.keep.install, kInstallOption);
-    CLI::Option* uninstall = flagOption(*keep, "--uninstall", r.keep.uninstall, kUninstallOption);
-    install->excludes(uninstall)->excludes(keptOutputs)->excludes(interval);
-    uninstall->excludes(keptOutputs)->excludes(interval);
+    if (declared(kKeep)) {
+        // The one other option meant to be given more than once.
+        CLI::Option* keptOutputs = keep->add_option("--output", r.keep.outputs, std::string(kKeepOutputOption))
+                                       ->type_name(kNameValue)
+                                       ->allow_extra_args(false)
+                                       ->check(notEmpty());
+        CLI::Option* interval =
+            keep->add_option("--interval", r.intervalSeconds, std::string(kIntervalOption))->type_name(kSecondsValue);
+        CLI::Option* install = flagOption(*keep, "--install", r.keep.install, kInstallOption);
+        CLI::Option* uninstall = flagOption(*keep, "--uninstall", r.keep.uninstall, kUninstallOption);
+        install->excludes(uninstall)->excludes(keptOutputs)->excludes(interval);
+        uninstall->excludes(keptOutputs)->excludes(interval);
+    }
 
     // `help [COMMAND]`: not listed (an empty group hides it).
     CLI::App* help = addCommand(program, kHelp, run, [&] {
@@ -258,7 +283,11 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     CLI::App program(kDescription, kProgram);
     Requests requests;
     Run run;
-    declare(program, requests, run, out, err);
+    // Every command's options for the help of them all (an option first,
+    // `help`, or no command at all); the command's own otherwise.
+    const std::string_view first = args.empty() ? std::string_view() : std::string_view(args[0]);
+    const bool oneCommand = first != kHelp.name && commandTexts(first);
+    declare(program, requests, run, out, err, oneCommand ? first : std::string_view());
     const auto selected = [&program]() -> const CLI::App& {
         const std::vector<CLI::App*> commands = program.get_subcommands();
         return commands.empty() ? program : *commands.front();
