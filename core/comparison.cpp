@@ -158,7 +158,9 @@ std::string comparisonFigures(const Comparison& c)
         char line[200];
         std::snprintf(line, sizeof line, "%-6s largest %5d (%.4f) at %d, rms %.1f (%.4f)", kChannelNames[ch], d.largest,
                       d.largest / 65535.0, d.largestIndex, d.rms, d.rms / 65535.0);
-        text += (text.empty() ? "" : "\n") + std::string(line);
+        if (!text.empty())
+            text += '\n';
+        text += line;
     }
     return text;
 }
