@@ -33,4 +33,8 @@ public:
     QString profileFolder() override { return QStringLiteral("/tmp"); }
     bool fileExists(const QString&) override { return true; }
     QString helpExtension() override { return QStringLiteral(".html"); }
+    // Nothing is run, no keeper holds the session, colord is left alone.
+    rampolo::ProgramRun runCli(const QStringList&) override { return {}; }
+    std::optional<rampolo::RunningKeeper> runningKeeper() override { return std::nullopt; }
+    bool assignColordProfile(const QString&, const QString&, QString&) override { return false; }
 };
