@@ -4,7 +4,6 @@
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDir>
-#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -19,7 +18,6 @@
 #include "video_card_loader.h"
 
 #ifndef _WIN32
-#include "colord.h"
 #include "keeper_lock.h"
 #endif
 
@@ -231,10 +229,7 @@ bool QtPlatform::assignColordProfile(const QString& output, const QString& profi
     Q_UNUSED(reason);
     return true;
 #else
-    std::string why;
-    const bool done = display::assignColordProfile(output.toStdString(), QFile::encodeName(profile).toStdString(), why);
-    reason = QString::fromStdString(why);
-    return done;
+    return assignColordProfileFrom(QCoreApplication::applicationDirPath(), output, profile, reason);
 #endif
 }
 

@@ -12,4 +12,8 @@ namespace rampolo {
 // the module's own when it cannot be loaded.
 std::unique_ptr<display::VideoCard> openVideoCardFrom(const QString& folder, QString& reason);
 
+// Makes the profile file colord's default for the output, through the same
+// module; false with the reason.
+bool assignColordProfileFrom(const QString& folder, const QString& output, const QString& profile, QString& reason);
+
 } // namespace rampolo

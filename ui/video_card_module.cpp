@@ -2,6 +2,7 @@
 #include "video_card_module.h"
 
 #include "backend_table.h"
+#include "colord.h"
 
 #if defined(_WIN32)
 #define RAMPOLO_MODULE_EXPORT __declspec(dllexport)
@@ -14,5 +15,12 @@ extern "C" RAMPOLO_MODULE_EXPORT rampolo::display::VideoCard* rampoloOpenVideoCa
     return rampolo::display::openVideoCard(*reason).release();
 }
 
-// The loader and the module agree on the function's type.
+extern "C" RAMPOLO_MODULE_EXPORT bool rampoloAssignColordProfile(const std::string* output, const std::string* profile,
+                                                                 std::string* reason)
+{
+    return rampolo::display::assignColordProfile(*output, *profile, *reason);
+}
+
+// The loader and the module agree on the functions' types.
 static_assert(std::is_same_v<decltype(&rampoloOpenVideoCard), rampolo::OpenVideoCardFunction>);
+static_assert(std::is_same_v<decltype(&rampoloAssignColordProfile), rampolo::AssignColordProfileFunction>);

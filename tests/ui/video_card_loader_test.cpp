@@ -48,6 +48,24 @@ private slots:
         QVERIFY(card->outputs(outputs, outputsWhy));
         QVERIFY(outputs.empty());
     }
+
+    // colord's default profile is set by the module too: its reason comes
+    // back, and without the module the module's.
+    void colordAssignmentGoesThroughTheModule()
+    {
+        qputenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/system_bus_socket");
+        QString why;
+        const bool assigned = assignColordProfileFrom(QCoreApplication::applicationDirPath(), QStringLiteral("DP-1"),
+                                                      QStringLiteral("/nonexistent/display.icc"), why);
+        qunsetenv("DBUS_SYSTEM_BUS_ADDRESS");
+        QVERIFY(!assigned);
+        QVERIFY2(why.startsWith(QStringLiteral("no system D-Bus")), qPrintable(why));
+
+        QTemporaryDir empty;
+        QVERIFY(!assignColordProfileFrom(empty.path(), QStringLiteral("DP-1"),
+                                         QStringLiteral("/nonexistent/display.icc"), why));
+        QVERIFY2(why.startsWith(QStringLiteral("the program's video-card module cannot be loaded (")), qPrintable(why));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestVideoCardLoader)
