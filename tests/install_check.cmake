@@ -31,18 +31,12 @@ foreach(f ${expected})
   endif()
 endforeach()
 # The keeper's user unit is shipped for `systemctl --user enable`, finding
-# rampolo-cli on systemd's search path, and systemd takes it.
+# rampolo-cli on systemd's own search path (so systemd-analyze, which looks
+# there, cannot check it in this prefix; the keeper test checks the copy
+# keep --install writes).
 file(READ ${PREFIX}/lib/systemd/user/rampolo-keep.service unit)
 if(NOT unit MATCHES "\nExecStart=rampolo-cli keep\n" OR NOT unit MATCHES "WantedBy=graphical-session.target")
   message(FATAL_ERROR "the keeper's unit:\n${unit}")
-endif()
-find_program(SYSTEMD_ANALYZE systemd-analyze)
-if(SYSTEMD_ANALYZE)
-  execute_process(COMMAND ${SYSTEMD_ANALYZE} verify ${PREFIX}/lib/systemd/user/rampolo-keep.service
-                  RESULT_VARIABLE rc OUTPUT_VARIABLE said ERROR_VARIABLE said)
-  if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "systemd-analyze verify refuses the keeper's unit:\n${said}")
-  endif()
 endif()
 if(NOT IS_SYMLINK ${PREFIX}/bin/rampolo)
   message(FATAL_ERROR "bin/rampolo is not a symbolic link")
