@@ -10,7 +10,8 @@ namespace rampolo::display {
 
 // Something besides the display server that the keeper's loop waits on
 // (logind's resume and unlock signals, say): a descriptor, what to wait for
-// on it, and what to do when it is ready.
+// on it (poll's events), and what to do when it is ready. Windows has none:
+// its resumes and unlocks come as the loop's own window messages.
 class LoopSource {
 public:
     virtual ~LoopSource() = default;
@@ -33,7 +34,20 @@ struct KeepLoopOptions {
 // interval, and once things settle after an event. Returns 0 when asked to
 // stop (ramps left as loaded), 1 when the display server went away (said
 // through the log with the reason).
+//
+// On Windows (keep_loop_windows.cpp) the events are a hidden window's
+// messages (display changes, monitors plugged in, resume, unlock) and
+// stopping is Ctrl-C, Ctrl-Break, closing the console, WM_CLOSE (taskkill
+// /PID) or the session's end; there is no display server to lose, so only
+// a failure to wait returns 1.
 int runKeepLoop(VideoCard& card, Keeper& keeper, const std::vector<LoopSource*>& sources,
                 const KeepLoopOptions& options, const Keeper::Log& log);
+
+#ifdef _WIN32
+// Asks the keeper running as process `pid` to stop as taskkill /PID does
+// (WM_CLOSE to its hidden window) and waits a little for it to end; false
+// with the reason when it has no such window or does not end.
+bool askKeeperToStop(long pid, std::string& reason);
+#endif
 
 } // namespace rampolo::display

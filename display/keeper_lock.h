@@ -10,7 +10,10 @@ namespace rampolo::display {
 // One keeper per user session: a record lock on
 // $XDG_RUNTIME_DIR/rampolo-keep.lock, which also holds the keeper's process
 // id for people; released when the process ends however it ends (the
-// system drops the lock with the process).
+// system drops the lock with the process). On Windows
+// (keeper_lock_windows.cpp) the named mutex Local\RampoloKeep of the
+// session's own name space, with the keeper's process id and start in the
+// shared memory Local\RampoloKeepProcess; Windows drops both with the process.
 class KeeperLock {
 public:
     // The lock, or null with the reason: "process 1234 already keeps the
@@ -32,8 +35,14 @@ public:
     static std::optional<Running> running();
 
 private:
+#ifdef _WIN32
+    KeeperLock(void* mutex, void* record) : mutex_(mutex), record_(record) {}
+    void* mutex_;  // HANDLE: the named mutex, held
+    void* record_; // HANDLE: the shared memory naming this process
+#else
     explicit KeeperLock(int fd) : fd_(fd) {}
     int fd_;
+#endif
 };
 
 } // namespace rampolo::display

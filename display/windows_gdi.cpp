@@ -6,20 +6,11 @@
 #include <windows.h>
 
 #include "monitor_identity.h"
+#include "windows_text.h"
 
 namespace rampolo::display {
 
 namespace {
-
-std::string utf8(const wchar_t* text)
-{
-    const int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-    if (size <= 1)
-        return {};
-    std::string out(static_cast<std::size_t>(size - 1), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), size, nullptr, nullptr);
-    return out;
-}
 
 // The EDID Windows keeps for the monitor whose device interface is
 // `interfaceName` ("\\?\DISPLAY#DEL40F4#5&2b3a&0&UID4352#{e6f07b5f-...}"): the
