@@ -85,8 +85,8 @@ inline constexpr Command kAssign = {
     "assign PROFILE --output NAME\n"
     "assign --remove --output NAME",
     "The assignment belongs to the monitor (told by its EDID), not to the port: it follows the monitor to "
-    "another output. It is kept in $XDG_CONFIG_HOME/rampolo/assignments.json; `keep` loads it, before any "
-    "profile the desktop assigns.",
+    "another output. It is kept in $XDG_CONFIG_HOME/rampolo/assignments.json (Windows: "
+    "%APPDATA%\\rampolo\\assignments.json); `keep` loads it, before any profile the desktop assigns.",
     "The assignment could not be reported",
 };
 inline constexpr Command kKeep = {
@@ -95,13 +95,17 @@ inline constexpr Command kKeep = {
     "keep [--output NAME]... [--interval SECONDS]\n"
     "keep --install | --uninstall",
     "Each monitor keeps Rampolo's assignment, else the profile the desktop assigns (RandR property, colord, root "
-    "window). A ramp that is not the calibration is loaded again; a night light over the calibration is left "
-    "alone; a program that overwrites an output more than 5 times in a minute is left alone for a minute. One "
-    "line per event on standard error. SIGTERM or SIGINT ends it with status 0, the ramps as loaded; losing the "
-    "display server ends it with status 1.\n"
+    "window; Windows' colour management). A ramp that is not the calibration is loaded again; a night light over "
+    "the calibration is left alone; a program that overwrites an output more than 5 times in a minute is left "
+    "alone for a minute. One line per event on standard error. SIGTERM or SIGINT ends it with status 0, the "
+    "ramps as loaded; losing the display server ends it with status 1.\n"
     "\n"
     "--install writes a systemd user unit (bound to graphical-session.target) and an XDG autostart entry and "
-    "starts the keeper where a user service manager runs; --uninstall stops it and removes both.",
+    "starts the keeper where a user service manager runs; --uninstall stops it and removes both.\n"
+    "\n"
+    "On Windows Ctrl-C, Ctrl-Break, closing its console or taskkill /PID end it with status 0; --install puts a "
+    "shortcut in the Startup folder and starts the keeper through it, minimized; --uninstall stops it and "
+    "removes the shortcut.",
     "The keeper's report could not be written",
 };
 // Every command, in the order the help lists them.

@@ -11,7 +11,9 @@
 #include "colord.h"
 #include "commands.h"
 #include "durable_file.h"
+#include "keep_loop.h"
 #include "keeper.h"
+#include "keeper_lock.h"
 #include "login_start.h"
 #include "messages.h"
 #include "monitor_assignments.h"
@@ -20,14 +22,16 @@
 #include "utf8_path.h"
 #include "video_card_commands.h"
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+
+#include "windows_text.h"
+#else
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "keep_loop.h"
-#include "keeper_lock.h"
 #include "session_events.h"
 
 extern char** environ;
@@ -92,32 +96,85 @@ bool userServiceManager()
 }
 #endif
 
-int installKeeper(std::ostream& out, std::ostream& err)
+// This program's own file, which login is to start.
+bool thisProgram(std::filesystem::path& program, std::string& reason)
 {
-    LoginStart files;
-    std::string reason;
-    if (!loginStartFiles(files, reason)) {
-        err << "rampolo-cli: cannot set up the keeper at login: " << reason << "\n";
-        return 1;
+#ifdef _WIN32
+    // Paths on Windows are at most 32767 characters long.
+    for (std::wstring path(MAX_PATH, L'\0'); path.size() <= 32768; path.resize(path.size() * 2)) {
+        const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (length == 0)
+            break;
+        if (length < path.size()) {
+            path.resize(length);
+            program = path;
+            return true;
+        }
     }
+    reason = display::windowsErrorText(GetLastError());
+    return false;
+#else
     std::error_code ec;
-    const std::filesystem::path program = std::filesystem::canonical("/proc/self/exe", ec);
-    if (ec) {
-        err << "rampolo-cli: cannot set up the keeper at login: where this program is cannot be known (" << ec.message()
-            << ")\n";
-        return 1;
+    program = std::filesystem::canonical("/proc/self/exe", ec);
+    reason = ec.message();
+    return !ec;
+#endif
+}
+
+#ifdef _WIN32
+// The Startup folder's shortcut, then the keeper started through it now, as
+// login will start it, unless one runs already.
+bool setUpLoginStart(const LoginStart& files, const std::filesystem::path& program, std::ostream& out,
+                     std::ostream& err)
+{
+    std::string reason;
+    std::error_code ec;
+    std::filesystem::create_directories(files.shortcut.parent_path(), ec);
+    if (!writeKeeperShortcut(files.shortcut, program, reason)) {
+        err << utf8String(files.shortcut) << ": could not be written (" << reason << ")\n";
+        return false;
     }
+    out << "wrote " << utf8String(files.shortcut) << "\n";
+    long pid = display::KeeperLock::holder();
+    if (pid)
+        out << "process " << pid << " already keeps the calibration loaded; the shortcut starts the keeper at the "
+            << "next login\n";
+    else if (startKeeperShortcut(files.shortcut, pid, reason))
+        out << "started the keeper through it (" << (pid ? "process " + std::to_string(pid) + ", " : "")
+            << "its console minimized)\n";
+    else
+        err << "rampolo-cli: the shortcut did not start the keeper (" << reason << "); it starts at the next login\n";
+    return true;
+}
+
+void stopRunningKeeper(std::ostream& out, std::ostream& err)
+{
+    const long pid = display::KeeperLock::holder();
+    std::string reason;
+    if (!pid)
+        return;
+    if (display::askKeeperToStop(pid, reason))
+        out << "stopped the keeper (process " << pid << ")\n";
+    else
+        err << "rampolo-cli: the keeper (process " << pid << ") did not stop: " << reason << "\n";
+}
+#else
+// The unit and the autostart entry, then the unit started where a user
+// service manager runs.
+bool setUpLoginStart(const LoginStart& files, const std::filesystem::path& program, std::ostream& out,
+                     std::ostream& err)
+{
     for (const auto& [path, text] :
          {std::pair(files.unit, keeperUnitText(program)), std::pair(files.autostart, keeperAutostartText(program))}) {
+        std::error_code ec;
         std::filesystem::create_directories(path.parent_path(), ec);
         const WriteResult written = writeFileDurably(path, text);
         if (!written) {
             err << utf8String(path) << ": could not be written (" << written.reason << ")\n";
-            return 1;
+            return false;
         }
         out << "wrote " << utf8String(path) << "\n";
     }
-#ifndef _WIN32
     if (userServiceManager()) {
         if (systemctlUser({"daemon-reload"}) == 0 && systemctlUser({"enable", "--now", kKeeperUnitName}) == 0)
             out << "started " << kKeeperUnitName << " (systemctl --user status " << kKeeperUnitName << " shows it)\n";
@@ -127,8 +184,31 @@ int installKeeper(std::ostream& out, std::ostream& err)
     } else {
         out << "no user service manager runs here: the keeper starts at the next login (the autostart entry)\n";
     }
+    return true;
+}
+
+void stopRunningKeeper(std::ostream& out, std::ostream&)
+{
+    if (userServiceManager() && systemctlUser({"disable", "--now", kKeeperUnitName}) == 0)
+        out << "stopped " << kKeeperUnitName << "\n";
+}
 #endif
-    return 0;
+
+int installKeeper(std::ostream& out, std::ostream& err)
+{
+    LoginStart files;
+    std::filesystem::path program;
+    std::string reason;
+    if (!loginStartFiles(files, reason)) {
+        err << "rampolo-cli: cannot set up the keeper at login: " << reason << "\n";
+        return 1;
+    }
+    if (!thisProgram(program, reason)) {
+        err << "rampolo-cli: cannot set up the keeper at login: where this program is cannot be known (" << reason
+            << ")\n";
+        return 1;
+    }
+    return setUpLoginStart(files, program, out, err) ? 0 : 1;
 }
 
 int uninstallKeeper(std::ostream& out, std::ostream& err)
@@ -139,12 +219,9 @@ int uninstallKeeper(std::ostream& out, std::ostream& err)
         err << "rampolo-cli: " << reason << "\n";
         return 1;
     }
-#ifndef _WIN32
-    if (userServiceManager() && systemctlUser({"disable", "--now", kKeeperUnitName}) == 0)
-        out << "stopped " << kKeeperUnitName << "\n";
-#endif
+    stopRunningKeeper(out, err);
     int status = 0;
-    for (const std::filesystem::path& path : {files.unit, files.autostart}) {
+    for (const std::filesystem::path& path : files.all()) {
         std::error_code ec;
         if (std::filesystem::remove(path, ec))
             out << "removed " << utf8String(path) << "\n";
@@ -168,10 +245,6 @@ int keepCommand(const KeepRequest& request, std::ostream& out, std::ostream& err
         return installKeeper(out, err);
     if (request.uninstall)
         return uninstallKeeper(out, err);
-#ifdef _WIN32
-    err << "rampolo-cli: keep is not built for Windows yet\n";
-    return 1;
-#else
     std::unique_ptr<display::VideoCard> card = openSessionVideoCard(err);
     if (!card)
         return 1;
@@ -191,13 +264,15 @@ int keepCommand(const KeepRequest& request, std::ostream& out, std::ostream& err
         " on " + card->description() + ", checked every " + std::to_string(request.interval.count()) + " ms");
     Keeper keeper(*card, {request.outputs}, &readCurrentAssignments, log);
     std::vector<display::LoopSource*> sources;
+#ifndef _WIN32
+    // Windows tells of resumes and unlocks through the loop's own window.
     const std::unique_ptr<display::SessionEvents> sessions = display::SessionEvents::open(log, reason);
     if (sessions)
         sources.push_back(sessions.get());
     else
         log("resume and unlock are not watched (" + reason + "): the interval's checks find them");
-    return display::runKeepLoop(*card, keeper, sources, {request.interval}, log);
 #endif
+    return display::runKeepLoop(*card, keeper, sources, {request.interval}, log);
 }
 
 int assignCommand(const AssignRequest& request, std::ostream& out, std::ostream& err)
