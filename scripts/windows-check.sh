@@ -3,13 +3,14 @@
 # built with mingw-w64 into build-windows/ (static: rampolo-cli.exe needs no
 # DLL), the tests run under Wine, and rampolo-cli.exe's output for every
 # profile compared byte for byte with the Linux build's.
-# Usage: scripts/windows-check.sh [LINUX_BUILD_DIR]   (default build)
+# Usage: scripts/windows-check.sh [LINUX_BUILD_DIR [WINDOWS_BUILD_DIR]]
+#        (default build and build-windows)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-linux=${1:-build}/rampolo-cli
+linux=$(realpath -m "${1:-build}")/rampolo-cli
 [ -x "$linux" ] || { echo "the Linux build's rampolo-cli is missing ($linux)" >&2; exit 1; }
 root=$PWD
-out=$root/build-windows
+out=$(realpath -m "${2:-build-windows}")
 deps=$out/deps
 start=$(date +%s)
 
@@ -50,7 +51,9 @@ echo "built $(ls "$out"/*.exe | xargs -n1 basename | tr '\n' ' ')"
 
 # Wine, in a prefix of its own, with one persistent server for the whole run
 # (without it every start pays the server's start-up), stopped at the end.
-export WINEPREFIX=$out/wineprefix WINEDEBUG=-all LC_ALL=C.UTF-8 WINEDLLOVERRIDES="mscoree,mshtml="
+# winemenubuilder would copy the Startup folder's shortcut (keep --install)
+# into this machine's own menus.
+export WINEPREFIX=$out/wineprefix WINEDEBUG=-all LC_ALL=C.UTF-8 WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 trap 'wineserver -k 2>/dev/null || true' EXIT
 [ -d "$WINEPREFIX" ] || wine wineboot -i >/dev/null 2>&1
 # This prefix's server only: wineserver -k ends the one of $WINEPREFIX.
@@ -99,5 +102,10 @@ mkdir "$work/to"
 wine "$exe" export --to "$work/to" res/samples/Bluish.icc >/dev/null
 same "export --to a folder" "$work/l.csv" "$work/to/VCGT_values_Bluish.csv"
 
-echo "compared $compared outputs with the Linux build's: $differ differ; $(( $(date +%s) - start )) s"
-[ "$differ" -eq 0 ]
+echo "compared $compared outputs with the Linux build's: $differ differ"
+
+# The keeper, on an X server of its own, for Wine to have a display.
+keeper=0
+tests/display/wine_keeper.sh "$exe" "$out/windows_broadcast.exe" || keeper=1
+echo "$(( $(date +%s) - start )) s"
+[ "$differ" -eq 0 ] && [ "$keeper" -eq 0 ]
