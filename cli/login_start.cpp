@@ -1,5 +1,7 @@
 #include "login_start.h"
 
+#include "keeper_unit_text.h"
+
 namespace rampolo {
 
 namespace {
@@ -21,20 +23,11 @@ std::string quotedProgram(const std::filesystem::path& program)
 
 std::string keeperUnitText(const std::filesystem::path& program)
 {
-    return "[Unit]\n"
-           "Description=Keep each monitor's calibration loaded (Rampolo)\n"
-           "PartOf=graphical-session.target\n"
-           "After=graphical-session.target\n"
-           "\n"
-           "[Service]\n"
-           "ExecStart=" +
-           quotedProgram(program) +
-           " keep\n"
-           "Restart=on-failure\n"
-           "RestartSec=5\n"
-           "\n"
-           "[Install]\n"
-           "WantedBy=graphical-session.target\n";
+    std::string text = kKeeperUnitTemplate;
+    const std::string mark = kKeeperExecMark;
+    if (const std::size_t at = text.find(mark); at != std::string::npos)
+        text.replace(at, mark.size(), quotedProgram(program));
+    return text;
 }
 
 std::string keeperAutostartText(const std::filesystem::path& program)
