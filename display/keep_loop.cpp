@@ -27,13 +27,13 @@ struct Descriptor {
 
 itimerspec every(std::chrono::milliseconds first, std::chrono::milliseconds period)
 {
-    auto spec = [](std::chrono::milliseconds t) {
+    auto timeOf = [](std::chrono::milliseconds t) {
         timespec ts{};
         ts.tv_sec = static_cast<time_t>(t.count() / 1000);
         ts.tv_nsec = static_cast<long>(t.count() % 1000) * 1000000L;
         return ts;
     };
-    return {spec(period), spec(first)};
+    return {timeOf(period), timeOf(first)};
 }
 
 void drain(int fd)

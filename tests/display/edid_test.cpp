@@ -90,7 +90,7 @@ bool printable(const std::string& text)
 
 struct GoodCase {
     const char* name;
-    EdidSpec spec;
+    EdidSpec monitor;
     EdidIdentity expected;
     const char* monitorId;
     const char* monitorName;
@@ -168,7 +168,7 @@ class EdidGood : public ::testing::TestWithParam<GoodCase> {};
 TEST_P(EdidGood, ReadsTheFieldsEdidDecodeReads)
 {
     const GoodCase& c = GetParam();
-    const std::vector<std::uint8_t> bytes = makeEdid(c.spec);
+    const std::vector<std::uint8_t> bytes = makeEdid(c.monitor);
     const ParsedEdid parsed = parseEdid(bytes);
     ASSERT_TRUE(parsed.identity) << parsed.reason;
     const EdidIdentity& id = *parsed.identity;

@@ -21,10 +21,10 @@ int main(int argc, char** argv)
     }
     std::vector<std::uint8_t> edid;
     if (argc == 4) {
-        rampolo::testing::EdidSpec spec;
-        spec.name = argv[2];
-        spec.serialNumber = static_cast<std::uint32_t>(std::strtoul(argv[3], nullptr, 10));
-        edid = rampolo::testing::makeEdid(spec);
+        rampolo::testing::EdidSpec monitor;
+        monitor.name = argv[2];
+        monitor.serialNumber = static_cast<std::uint32_t>(std::strtoul(argv[3], nullptr, 10));
+        edid = rampolo::testing::makeEdid(monitor);
     }
     std::string reason;
     const bool done = rampolo::testing::setOutputEdid(c, argv[1], edid, reason);

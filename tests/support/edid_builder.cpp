@@ -39,21 +39,21 @@ void sealBlock(std::uint8_t* block)
 
 } // namespace
 
-std::vector<std::uint8_t> makeEdid(const EdidSpec& spec)
+std::vector<std::uint8_t> makeEdid(const EdidSpec& monitor)
 {
-    std::vector<std::uint8_t> edid(spec.complete ? 256 : 128, 0);
+    std::vector<std::uint8_t> edid(monitor.complete ? 256 : 128, 0);
     std::uint8_t* b = edid.data();
     constexpr std::uint8_t header[] = {0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00};
     std::copy(std::begin(header), std::end(header), b);
     unsigned letters = 0;
-    for (const char c : spec.manufacturer.substr(0, 3))
+    for (const char c : monitor.manufacturer.substr(0, 3))
         letters = letters << 5 | static_cast<unsigned>((c - '@') & 0x1F);
     b[8] = static_cast<std::uint8_t>(letters >> 8);
     b[9] = static_cast<std::uint8_t>(letters);
-    b[10] = static_cast<std::uint8_t>(spec.productCode);
-    b[11] = static_cast<std::uint8_t>(spec.productCode >> 8);
+    b[10] = static_cast<std::uint8_t>(monitor.productCode);
+    b[11] = static_cast<std::uint8_t>(monitor.productCode >> 8);
     for (int k = 0; k < 4; ++k)
-        b[12 + k] = static_cast<std::uint8_t>(spec.serialNumber >> (8 * k));
+        b[12 + k] = static_cast<std::uint8_t>(monitor.serialNumber >> (8 * k));
     b[16] = 10; // week 10 of 2020
     b[17] = 30;
     b[18] = 1; // EDID 1.4
@@ -73,20 +73,20 @@ std::vector<std::uint8_t> makeEdid(const EdidSpec& spec)
         b[k] = 0x01;
 
     std::vector<Descriptor> descriptors;
-    if (spec.complete)
+    if (monitor.complete)
         descriptors.push_back(kNativeTiming);
-    if (spec.name)
-        descriptors.push_back(textDescriptor(0xFC, *spec.name, spec.lineFeed));
-    if (spec.serialText)
-        descriptors.push_back(textDescriptor(0xFF, *spec.serialText, spec.lineFeed));
-    if (spec.complete)
+    if (monitor.name)
+        descriptors.push_back(textDescriptor(0xFC, *monitor.name, monitor.lineFeed));
+    if (monitor.serialText)
+        descriptors.push_back(textDescriptor(0xFF, *monitor.serialText, monitor.lineFeed));
+    if (monitor.complete)
         descriptors.push_back(kRangeLimits);
     while (descriptors.size() < 4)
         descriptors.push_back(kDummy);
     for (std::size_t k = 0; k < 4; ++k)
         std::copy(descriptors[k].begin(), descriptors[k].end(), b + 54 + 18 * k);
 
-    if (spec.complete) {
+    if (monitor.complete) {
         b[126] = 1;
         // CTA-861 revision 3, underscanned, one native detailed timing (the
         // base block's): a video data block naming 1080p60 (VIC 16) and
