@@ -24,6 +24,6 @@ struct EdidSpec {
 };
 
 // The EDID's bytes, with correct checksums.
-std::vector<std::uint8_t> makeEdid(const EdidSpec& spec);
+std::vector<std::uint8_t> makeEdid(const EdidSpec& monitor);
 
 } // namespace rampolo::testing
