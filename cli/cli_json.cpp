@@ -83,6 +83,7 @@ Json outputsJson(const std::vector<display::OutputStatus>& statuses)
                         {"monitorId", o.monitorId},
                         {"sharing", o.sharing},
                         {"entries", o.rampSize},
+                        {"holder", stringOrNull(display::rampHolderText(o.holder))},
                         {"verdict", s.verdictKey},
                         {"text", s.verdictText},
                         {"profile", std::move(profile)}});

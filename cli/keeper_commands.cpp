@@ -259,6 +259,7 @@ int keepCommand(const KeepRequest& request, std::ostream& out, std::ostream& err
         err << "rampolo-cli: " << reason << "\n";
         return 1;
     }
+    card->shareHeldRamps();
     const Keeper::Log log = [&err](const std::string& line) { err << timestamp() << " " << line << std::endl; };
     log("keeping " + (request.outputs.empty() ? std::string("every connected output") : "the outputs asked for") +
         " on " + card->description() + ", checked every " + std::to_string(request.interval.count()) + " ms");

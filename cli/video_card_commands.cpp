@@ -167,8 +167,10 @@ int displaysCommand(const DisplaysRequest& request, std::ostream& out, std::ostr
         const std::string description = s.expected ? s.expected->description : std::string();
         const std::string profile =
             s.profile ? display::profileWhere(*s.profile, description) + " (" + s.profile->source + ")" : "none";
-        out << display::outputAndMonitor(o) << "  " << o.rampSize << " entries  " << s.verdictText
-            << "  profile: " << profile << "\n";
+        // Where ramps last only while their holder runs, who holds it.
+        const std::string holder = display::rampHolderText(o.holder);
+        out << display::outputAndMonitor(o) << "  " << o.rampSize << " entries  "
+            << (holder.empty() ? "" : holder + "  ") << s.verdictText << "  profile: " << profile << "\n";
     }
     return status;
 }

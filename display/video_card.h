@@ -111,6 +111,11 @@ public:
         changed = false;
         return true;
     }
+    // Called by a keeper: where only the program holding a ramp can read
+    // it, and another asking for the output could take it away, tells the
+    // session's other programs what this one holds (held_ramps.h).
+    virtual void shareHeldRamps() {}
+
     // Makes `profile` the output's profile where the desktop's colour-managed
     // programs look for it; true where there is no such place.
     virtual bool publishProfile(const Output& output, std::span<const std::uint8_t> profile, std::string& reason)

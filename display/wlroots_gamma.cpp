@@ -16,6 +16,7 @@
 #include <wayland-client.h>
 
 #include "colord.h"
+#include "held_ramps.h"
 #include "monitor_identity.h"
 #include "wlr-gamma-control-unstable-v1-client-protocol.h"
 #include "xdg-output-unstable-v1-client-protocol.h"
@@ -75,6 +76,11 @@ struct WaylandOutput {
     bool takenFromHolder = false; // wlroots 0.15 dropped another program's ramp when Rampolo asked
     std::string sizeProblem;      // a size the compositor gave that cannot be a ramp's
     std::optional<VideoRamp> held;
+    // While a keeper of another process holds what this program would ask
+    // for, the output is never asked: its holder, size and ramp are the
+    // keeper's report (held_ramps.h).
+    long keptBy = 0;
+    std::optional<VideoRamp> keeperRamp;
 
     std::string shownName() const
     {
@@ -99,6 +105,8 @@ public:
         // as its end would.
         for (auto& [global, o] : outputs_)
             forget(*o);
+        if (sharing_)
+            removeHeldRamps();
         if (xdgManager_)
             zxdg_output_manager_v1_destroy(xdgManager_);
         if (manager_)
@@ -136,6 +144,8 @@ public:
     bool outputs(std::vector<Output>& result, std::string& reason) override
     {
         result.clear();
+        if (!sharing_ && !followKeeper(reason))
+            return false;
         if (!settle(reason))
             return false;
         // A control held without a ramp of ours would only keep others
@@ -155,6 +165,7 @@ public:
             output.monitorProblem = "the Wayland compositor does not give the monitor's EDID";
             result.push_back(std::move(output));
         }
+        share();
         return true;
     }
 
@@ -165,6 +176,10 @@ public:
             return false;
         if (o->held) {
             ramp = *o->held;
+            return true;
+        }
+        if (o->keeperRamp) {
+            ramp = *o->keeperRamp;
             return true;
         }
         if (o->holder == RampHolder::Nobody && o->sizeProblem.empty()) {
@@ -194,6 +209,11 @@ public:
             reason = whyNotOurs(*o);
             return false;
         }
+        if (o->keptBy != 0 && o->holder == RampHolder::Rampolo) {
+            reason = "rampolo-cli keep (process " + std::to_string(o->keptBy) + ") holds output " + output.name +
+                     ": it loads the profile assigned to the monitor (rampolo-cli assign) at its next check";
+            return false;
+        }
         if (o->state != Control::Holding) {
             ask(*o);
             if (!roundTrip(reason))
@@ -219,9 +239,11 @@ public:
             return false;
         if (o->state != Control::Holding) {
             o->holder = RampHolder::Nobody;
+            share();
             reason = "the Wayland compositor refused the ramp for " + output.name;
             return false;
         }
+        share();
         return true;
     }
 
@@ -238,7 +260,15 @@ public:
         }
         changed = changed_;
         changed_ = false;
+        if (changed)
+            share();
         return true;
+    }
+
+    void shareHeldRamps() override
+    {
+        sharing_ = true;
+        share();
     }
 
 private:
@@ -372,6 +402,61 @@ private:
         o.state = Control::Holding;
     }
 
+    // Tells the session's other programs what this one holds, when it has
+    // changed since it last did.
+    void share()
+    {
+        if (!sharing_)
+            return;
+        HeldRamps report;
+        report.pid = static_cast<long>(getpid());
+        report.compositor = socket_;
+        for (const auto& [global, o] : outputs_) {
+            if (!o->asked)
+                continue;
+            HeldOutput held{o->shownName(), o->holder, o->rampSize, std::nullopt};
+            if (o->holder == RampHolder::Rampolo)
+                held.ramp = o->held;
+            report.outputs.push_back(std::move(held));
+        }
+        std::string text = heldRampsText(report), reason;
+        if (text != shared_ && writeHeldRamps(report, reason))
+            shared_ = std::move(text);
+    }
+
+    // Takes what a keeper of another process holds from its report, so
+    // that its outputs are never asked for: on wlroots 0.15 asking would
+    // take them from it.
+    bool followKeeper(std::string& reason)
+    {
+        const std::optional<HeldRamps> report = keeperHeldRamps(socket_);
+        if (report) {
+            // Names come with the round trip after the outputs are bound.
+            const bool unnamed = std::any_of(outputs_.begin(), outputs_.end(), [](const auto& entry) {
+                return entry.second->name.empty() && entry.second->xdgName.empty();
+            });
+            if (unnamed && !roundTrip(reason))
+                return false;
+        }
+        for (auto& [global, o] : outputs_) {
+            const HeldOutput* kept = report ? report->find(o->shownName()) : nullptr;
+            if (kept && o->state == Control::None) {
+                o->keptBy = report->pid;
+                o->holder = kept->holder;
+                o->rampSize = kept->rampSize;
+                o->keeperRamp = kept->ramp;
+                o->sizeProblem.clear();
+                o->takenFromHolder = false;
+            } else if (o->keptBy != 0) {
+                // The keeper has ended or let the output go: asked anew.
+                o->keptBy = 0;
+                o->keeperRamp.reset();
+                o->asked = o->state != Control::None;
+            }
+        }
+        return true;
+    }
+
     // Asks for every output not asked yet and takes the answers.
     bool settle(std::string& reason)
     {
@@ -382,7 +467,7 @@ private:
         for (int trip = 0; trip < kMostListingTrips; ++trip) {
             bool waiting = false;
             for (auto& [global, o] : outputs_) {
-                if (!o->asked)
+                if (!o->asked && o->keptBy == 0)
                     ask(*o);
                 waiting = waiting || o->state == Control::Asked;
             }
@@ -586,6 +671,8 @@ private:
     std::uint64_t syncsSent_ = 0, syncsDone_ = 0;
     bool changed_ = false;
     std::string lost_;
+    bool sharing_ = false; // this program keeps: it tells the others what it holds
+    std::string shared_;   // what it told them last
 };
 
 // The compositor's socket WAYLAND_DISPLAY names, or null.

@@ -14,12 +14,9 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "keeper_lock.h"
 #include "ui_texts.h"
 #include "video_card_loader.h"
-
-#ifndef _WIN32
-#include "keeper_lock.h"
-#endif
 
 namespace rampolo {
 
@@ -211,14 +208,10 @@ ProgramRun QtPlatform::runCli(const QStringList& arguments)
 
 std::optional<RunningKeeper> QtPlatform::runningKeeper()
 {
-#ifdef _WIN32
-    return std::nullopt;
-#else
     const std::optional<display::KeeperLock::Running> keeper = display::KeeperLock::running();
     if (!keeper)
         return std::nullopt;
     return RunningKeeper{keeper->pid, QDateTime::fromSecsSinceEpoch(keeper->since)};
-#endif
 }
 
 bool QtPlatform::assignColordProfile(const QString& output, const QString& profile, QString& reason)

@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "keeper.h"
 #include "login_start_files.h"
@@ -194,8 +195,12 @@ void VideoCardWindow::fill()
         item->setText(0, q(display::outputAndMonitor(s.output)));
         item->setText(1, QString::number(s.output.rampSize));
         item->setText(2, q(s.verdictText));
-        // A keeper keeps each output that has a profile to keep.
-        if (!s.output.switchedOff)
+        // A keeper keeps each output that has a profile to keep. Where a
+        // ramp lasts only while its holder runs, the holder is what counts.
+        const display::RampHolder holder = s.output.holder;
+        if (holder != display::RampHolder::Unsaid && !(holder == display::RampHolder::Rampolo && keeper))
+            item->setText(3, QString::fromLatin1(display::rampHolderText(holder)));
+        else if (!s.output.switchedOff)
             item->setText(3, keeper && !s.profile ? QString::fromLatin1(texts::kNothingToKeep) : keptText(keeper));
         item->setText(4, s.profile ? q(display::profileWhere(*s.profile, s.expected ? s.expected->description : ""))
                                    : QString::fromLatin1(texts::kNoProfile));
@@ -406,8 +411,10 @@ void VideoCardWindow::readKeepAtLogin()
         keepResult_->setText(q(reason));
         return;
     }
-    keepAtLogin_->setChecked(platform_.fileExists(q(files.unit.string())) ||
-                             platform_.fileExists(q(files.autostart.string())));
+    const std::vector<std::filesystem::path> all = files.all();
+    keepAtLogin_->setChecked(std::any_of(all.begin(), all.end(), [this](const std::filesystem::path& file) {
+        return platform_.fileExists(QString::fromStdU16String(file.u16string()));
+    }));
 }
 
 void VideoCardWindow::onKeepAtLogin(bool keep)

@@ -235,11 +235,27 @@ const CardCase kCardCases[] = {
      },
      {"displays", "--json"},
      0,
-     R"([{"output":"DP-1","monitor":null,"monitorId":"","sharing":[],"entries":1024,"verdict":"identical",)"
-     R"("text":"identical","profile":{"path":"{jp}","description":"Test display","source":"colord",)"
-     R"("screenLevel":false}},{"output":"HDMI-2","monitor":null,"monitorId":"","sharing":[],"entries":0,)"
-     R"("verdict":"switched off","text":"switched off","profile":null}])"
+     R"([{"output":"DP-1","monitor":null,"monitorId":"","sharing":[],"entries":1024,"holder":null,)"
+     R"("verdict":"identical","text":"identical","profile":{"path":"{jp}","description":"Test display",)"
+     R"("source":"colord","screenLevel":false}},{"output":"HDMI-2","monitor":null,"monitorId":"","sharing":[],)"
+     R"("entries":0,"holder":null,"verdict":"switched off","text":"switched off","profile":null}])"
      "\n",
+     ""},
+    // Where a ramp lasts only while its holder runs (wlroots), who holds it.
+    {"displays_holders",
+     [](Session& s) {
+         s.calibrated("DP-1", 256);
+         s.assigned("DP-1", s.profile);
+         s.card.list.back().holder = display::RampHolder::Rampolo;
+         s.card.addOutput("HDMI-1", 256);
+         s.card.list.back().holder = display::RampHolder::AnotherProgram;
+         s.card.readRefused["HDMI-1"] = "output HDMI-1 is held by another program";
+     },
+     {"displays"},
+     1,
+     "DP-1  256 entries  held by Rampolo  identical  profile: {p} (colord)\n"
+     "HDMI-1  256 entries  held by another program  cannot verify: output HDMI-1 is held by another program  "
+     "profile: none\n",
      ""},
     {"displays_names",
      [](Session& s) {

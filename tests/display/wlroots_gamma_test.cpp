@@ -494,6 +494,102 @@ TEST(WlrootsGamma, ARampOfAnotherSizeIsNeverSent)
     EXPECT_TRUE(hold(compositor, session, distinctRamp(256)));
 }
 
+// rampolo-cli run the way a person runs it, with the test's environment.
+std::string runTool(const std::string& arguments, int& status)
+{
+    std::string out;
+    FILE* pipe = popen((std::string(RAMPOLO_CLI) + " " + arguments + " 2>&1").c_str(), "r");
+    if (!pipe)
+        return out;
+    char chunk[4096];
+    while (const std::size_t n = std::fread(chunk, 1, sizeof chunk, pipe))
+        out.append(chunk, n);
+    const int wait = pclose(pipe);
+    status = WIFEXITED(wait) ? WEXITSTATUS(wait) : -1;
+    return out;
+}
+
+std::string fileText(const std::filesystem::path& path)
+{
+    std::ifstream in(path);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The keeper holds the ramps, and only it can: the session's other programs
+// (displays, verify, apply, the desktop program) answer from what it holds
+// and never ask the compositor for its outputs, which on wlroots 0.15 would
+// take them from it.
+TEST(WlrootsGamma, TheKeeperHoldsAndTheOtherProgramsAnswerFromWhatItHolds)
+{
+    GammaCompositor compositor({"256"});
+    TempDir config;
+    setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
+    const testing::Bytes element =
+        testing::standardVcgt([](int c, int i) { return static_cast<std::uint32_t>(i * (250 - 30 * c)); });
+    const std::string profile = (config / "warm.icc").string();
+    testing::writeFile(profile, testing::profileWithVcgt(element));
+    int status = 0;
+    std::string out = runTool("assign " + profile + " --output FAKE-1", status);
+    ASSERT_EQ(status, 0) << out;
+    EXPECT_EQ(compositor.nextTable("FAKE-1"), Table{}); // asked for its size by assign, let go
+
+    const std::filesystem::path log = config / "keep.log";
+    ChildProcess keeper({RAMPOLO_CLI, "keep", "--interval", "1"}, {{}, false, log});
+    const VideoRamp calibration = rampFromTable(testing::tableOf(element), 256);
+    // Its listing asks for the output and lets go before it loads.
+    auto nextLoaded = [&](const std::string& output) {
+        std::optional<Table> table = compositor.nextTable(output);
+        while (table && table->empty())
+            table = compositor.nextTable(output);
+        return table;
+    };
+    ASSERT_EQ(nextLoaded("FAKE-1"), tableOf(calibration)) << fileText(log);
+
+    out = runTool("displays", status);
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_NE(out.find("FAKE-1  256 entries  held by Rampolo  identical  profile: "), std::string::npos) << out;
+    out = runTool("displays --json", status);
+    EXPECT_NE(out.find("\"holder\":\"held by Rampolo\""), std::string::npos) << out;
+    out = runTool("verify " + profile + " --output FAKE-1", status);
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_NE(out.find("FAKE-1: identical"), std::string::npos) << out;
+    {
+        std::string reason;
+        std::unique_ptr<VideoCard> card = openCard();
+        ASSERT_TRUE(card);
+        const std::vector<Output> outputs = listed(*card);
+        ASSERT_EQ(outputs.size(), 1u);
+        EXPECT_EQ(outputs[0].holder, RampHolder::Rampolo);
+        VideoRamp ramp;
+        ASSERT_TRUE(readOutputRamp(*card, outputs[0], ramp, reason)) << reason;
+        EXPECT_EQ(ramp, calibration);
+        EXPECT_FALSE(card->writeRamp(outputs[0], distinctRamp(256), reason));
+        EXPECT_EQ(reason, "rampolo-cli keep (process " + std::to_string(keeper.pid()) +
+                              ") holds output FAKE-1: it loads the profile assigned to the monitor (rampolo-cli "
+                              "assign) at its next check");
+    }
+    out = runTool("apply " + profile + " --output FAKE-1", status);
+    EXPECT_EQ(status, 1) << out;
+    EXPECT_NE(out.find("rampolo-cli keep (process "), std::string::npos) << out;
+
+    // A monitor plugged in while it runs gets its calibration once assigned.
+    compositor.process.signal(SIGUSR1);
+    EXPECT_EQ(compositor.nextTable("FAKE-2"), Table{}); // asked by the keeper, which has nothing to keep there
+    out = runTool("assign " + profile + " --output FAKE-2", status);
+    ASSERT_EQ(status, 0) << out;
+    EXPECT_EQ(nextLoaded("FAKE-2"), tableOf(calibration)) << fileText(log);
+
+    // Nothing above took the output from the keeper: its ramp goes with it.
+    EXPECT_EQ(WEXITSTATUS(keeper.stop()), 0);
+    EXPECT_EQ(compositor.nextTable("FAKE-1"), Table{});
+    EXPECT_EQ(fileText(log).find("another program"), std::string::npos) << fileText(log);
+    EXPECT_FALSE(std::filesystem::exists(compositor.runtime / "rampolo-held.json"));
+    out = runTool("displays", status);
+    EXPECT_NE(out.find("FAKE-1  256 entries  not held"), std::string::npos) << out;
+    EXPECT_NE(out.find("FAKE-2  256 entries  not held"), std::string::npos) << out;
+    unsetenv("XDG_CONFIG_HOME");
+}
+
 // sway on wlroots' headless back end, as the unprivileged user nobody
 // (sway refuses to run as root), with a runtime folder of its own. Its
 // configuration's last command writes the socket's name to a pipe, which
@@ -555,20 +651,6 @@ TEST_F(SwayHeadless, OffersGammaControlButHoldsNoOutput)
         EXPECT_EQ(readReason(*card, o), "output " + o.name + " " + kNoGammaHere);
         EXPECT_EQ(loadReason(*card, o, 256), "output " + o.name + " " + kNoGammaHere);
     }
-}
-
-std::string runTool(const std::string& arguments, int& status)
-{
-    std::string out;
-    FILE* pipe = popen((std::string(RAMPOLO_CLI) + " " + arguments + " 2>&1").c_str(), "r");
-    if (!pipe)
-        return out;
-    char chunk[4096];
-    while (const std::size_t n = std::fread(chunk, 1, sizeof chunk, pipe))
-        out.append(chunk, n);
-    const int wait = pclose(pipe);
-    status = WIFEXITED(wait) ? WEXITSTATUS(wait) : -1;
-    return out;
 }
 
 TEST_F(SwayHeadless, TheToolSaysWhyNoOutputCanBeReadOrLoaded)

@@ -325,6 +325,26 @@ private slots:
         QCOMPARE(list->topLevelItem(2)->text(3), QString());
     }
 
+    // Where a ramp lasts only while its holder runs (wlroots), the column
+    // says who holds each output; the keeper, when it is the holder.
+    void theHolderIsShownWhereRampsLastWithIt()
+    {
+        Setup s;
+        s.platform.keeper = RunningKeeper{4242, QDateTime(QDate::currentDate(), QTime(9, 30))};
+        open(s);
+        s.card.list[0].holder = display::RampHolder::Rampolo;
+        s.card.list[1].holder = display::RampHolder::AnotherProgram;
+        s.window->refresh();
+        auto* list = s.window->findChild<QTreeWidget*>(QStringLiteral("outputList"));
+        QCOMPARE(list->topLevelItem(0)->text(3), QStringLiteral("since 09:30 (process 4242)"));
+        QCOMPARE(list->topLevelItem(1)->text(3), QStringLiteral("held by another program"));
+        s.platform.keeper.reset();
+        s.card.list[1].holder = display::RampHolder::Nobody;
+        s.window->refresh();
+        QCOMPARE(list->topLevelItem(0)->text(3), QStringLiteral("held by Rampolo"));
+        QCOMPARE(list->topLevelItem(1)->text(3), QStringLiteral("not held"));
+    }
+
     void keepAtLoginRunsTheToolAndFollowsItsFiles_data()
     {
         QTest::addColumn<QString>("fileBefore");
