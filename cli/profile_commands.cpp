@@ -26,6 +26,12 @@ int exportOne(const std::string& profile, const std::string& target, const FileF
     VcgtTable table;
     if (!loadOrReport(profile, table, err))
         return 1;
+    // Exported over its own source, the profile would be gone.
+    std::error_code ec;
+    if (target != "-" && std::filesystem::equivalent(utf8Path(profile), utf8Path(target), ec)) {
+        err << writeFailureLine(target, {WriteError::CouldNotReplace, "it is the file being exported"}) << "\n";
+        return 1;
+    }
     return writeTarget(target, table, format, titleOf(profile), out, err);
 }
 

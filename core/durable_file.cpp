@@ -45,6 +45,12 @@ WriteResult stageFile(const std::filesystem::path& requested, std::string_view b
     const PathState existing = pathState(staged.target);
     if (existing.isFolder)
         return failure(WriteError::CouldNotCreate, EISDIR);
+    // The rename would put a file where a device or a pipe was, and over a
+    // file its owner made read-only (which Windows refuses anyway).
+    if (existing.exists && !existing.isRegular)
+        return {WriteError::CouldNotReplace, "not a regular file"};
+    if (existing.exists && (existing.permissions & 0222) == 0)
+        return {WriteError::CouldNotReplace, "the file is read-only"};
 
     staged.folder = staged.target.parent_path();
     if (staged.folder.empty())

@@ -23,6 +23,7 @@ struct WriteResult {
 // On failure an existing file keeps its bytes and no temporary file is left.
 // A symbolic link keeps pointing where it did; the file it names is replaced
 // and keeps its permissions.
+// A device, a pipe or a read-only file at the path is never replaced.
 WriteResult writeFileDurably(const std::filesystem::path& path, std::string_view bytes,
                              const FileOps& ops = systemFileOps());
 

@@ -118,7 +118,8 @@ PathState pathState(const std::filesystem::path& path)
     struct _stat64 st {};
     if (::_wstat64(path.c_str(), &st) != 0)
         return {};
-    return {true, (st.st_mode & _S_IFMT) == _S_IFDIR, static_cast<unsigned>(st.st_mode & 0777)};
+    return {true, (st.st_mode & _S_IFMT) == _S_IFDIR, (st.st_mode & _S_IFMT) == _S_IFREG,
+            static_cast<unsigned>(st.st_mode & 0777)};
 }
 
 int createNewFile(const std::filesystem::path& path, int& error)
@@ -204,7 +205,7 @@ PathState pathState(const std::filesystem::path& path)
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0)
         return {};
-    return {true, S_ISDIR(st.st_mode), static_cast<unsigned>(st.st_mode & 07777)};
+    return {true, S_ISDIR(st.st_mode), S_ISREG(st.st_mode), static_cast<unsigned>(st.st_mode & 07777)};
 }
 
 int createNewFile(const std::filesystem::path& path, int& error)

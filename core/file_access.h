@@ -53,6 +53,7 @@ const FileOps& systemFileOps();
 struct PathState {
     bool exists = false;
     bool isFolder = false;
+    bool isRegular = false;
     unsigned permissions = 0; // the mode's permission bits
 };
 PathState pathState(const std::filesystem::path& path);

@@ -16,8 +16,10 @@ namespace rampolo {
 struct IccProfile::State {
     LcmsContext context;
     cmsHPROFILE handle = nullptr;
-    // The file's first bytes, kept for the reason a profile was refused.
+    // The file's first bytes (its header and tag table), kept for the
+    // reason a profile was refused or a tag it lists cannot be read.
     std::vector<std::uint8_t> headStart;
+    std::uint64_t fileSize = 0;
 
     State() = default;
     ~State()
@@ -37,6 +39,10 @@ namespace {
 
 // The header and the tag count: enough to say why a file is not a profile.
 constexpr std::size_t kReasonBytes = 132;
+// LittleCMS 2.14 reads at most 100 tags.
+constexpr std::uint32_t kMostTags = 100;
+// The header and the longest tag table LittleCMS reads.
+constexpr std::size_t kTableBytes = kReasonBytes + kMostTags * 12;
 
 // LittleCMS reads the file through this handler: positioned reads of our own
 // file, so a huge file costs its first 64 KiB at most and the one element we
@@ -73,7 +79,7 @@ struct FileHandler {
             if (auto* state = static_cast<IccProfile::State*>(cmsGetContextUserData(io->ContextID)))
                 state->headStart.assign(self->head.begin(),
                                         self->head.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(
-                                                                 self->head.size(), kReasonBytes)));
+                                                                 self->head.size(), kTableBytes)));
         }
         auto* out = static_cast<char*>(buffer);
         if (self->position + total <= self->head.size())
@@ -107,6 +113,22 @@ std::uint32_t be32(const std::uint8_t* p)
     return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
 }
 
+// "'vcgt' tag"
+std::string tagName(std::uint32_t signature)
+{
+    const char text[] = {'\'',
+                         static_cast<char>(signature >> 24 & 0xFF),
+                         static_cast<char>(signature >> 16 & 0xFF),
+                         static_cast<char>(signature >> 8 & 0xFF),
+                         static_cast<char>(signature & 0xFF),
+                         '\'',
+                         ' ',
+                         't',
+                         'a',
+                         'g'};
+    return std::string(text, sizeof text);
+}
+
 // Why LittleCMS refused a file, in words a user can act on: the header's
 // fixed fields say most of it, LittleCMS's own message the rest. `head` is
 // the file's first bytes (at least 132 where the file has them).
@@ -121,8 +143,7 @@ std::string refusalReason(std::span<const std::uint8_t> head, std::uint64_t file
         return "not an ICC profile: no 'acsp' signature in its header";
     if (head.size() >= kHeaderBytes + 4) {
         const std::uint32_t tags = be32(head.data() + kHeaderBytes);
-        // LittleCMS 2.14 reads at most 100 tags.
-        if (tags > 100)
+        if (tags > kMostTags)
             return "more than 100 tags (" + std::to_string(tags) + ")";
         if (kHeaderBytes + 4 + std::uint64_t{tags} * 12 > fileSize)
             return "truncated: its tag table runs past the end of the file";
@@ -141,6 +162,7 @@ std::unique_ptr<IccProfile> IccProfile::openFile(const std::filesystem::path& pa
         return nullptr;
     const std::uint64_t fileSize = file->size();
     auto state = std::make_unique<State>();
+    state->fileSize = fileSize;
     auto* handler = new FileHandler;
     handler->file = std::move(file);
     handler->io.ContextID = state->context.get();
@@ -176,6 +198,9 @@ std::unique_ptr<IccProfile> IccProfile::openMemory(std::span<const std::uint8_t>
         reason = "larger than the 4 GiB a profile can describe";
         return nullptr;
     }
+    state->fileSize = bytes.size();
+    state->headStart.assign(bytes.begin(),
+                            bytes.begin() + static_cast<std::ptrdiff_t>(std::min(bytes.size(), kTableBytes)));
     state->handle =
         cmsOpenProfileFromMemTHR(state->context.get(), bytes.data(), static_cast<cmsUInt32Number>(bytes.size()));
     if (!state->handle) {
@@ -189,6 +214,31 @@ std::unique_ptr<IccProfile> IccProfile::openMemory(std::span<const std::uint8_t>
 bool IccProfile::hasTag(std::uint32_t signature) const
 {
     return cmsIsTag(state_->handle, static_cast<cmsTagSignature>(signature));
+}
+
+std::string IccProfile::unreadableTagReason(std::uint32_t signature) const
+{
+    const std::vector<std::uint8_t>& head = state_->headStart;
+    if (head.size() < kReasonBytes)
+        return {};
+    const std::uint32_t tags = std::min(be32(head.data() + kHeaderBytes), kMostTags);
+    for (std::uint32_t i = 0; i < tags; ++i) {
+        const std::size_t at = kReasonBytes + std::size_t{i} * 12;
+        if (at + 12 > head.size())
+            break;
+        if (be32(head.data() + at) != signature)
+            continue;
+        const std::uint64_t end = std::uint64_t{be32(head.data() + at + 4)} + be32(head.data() + at + 8);
+        const std::uint64_t declared = be32(head.data());
+        const std::string name = tagName(signature);
+        if (end > state_->fileSize)
+            return "the file is cut short: its " + name + " ends at byte " + std::to_string(end) + ", the file has " +
+                   std::to_string(state_->fileSize) + " bytes";
+        if (end > declared)
+            return "its " + name + " lies past the " + std::to_string(declared) + " bytes the header declares";
+        return "its " + name + " cannot be read";
+    }
+    return {};
 }
 
 std::size_t IccProfile::elementSize(std::uint32_t signature) const

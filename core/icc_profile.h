@@ -31,6 +31,11 @@ public:
     static std::unique_ptr<IccProfile> openMemory(std::span<const std::uint8_t> bytes, std::string& reason);
 
     bool hasTag(std::uint32_t signature) const;
+    // Why a tag the profile's tag table lists is not to be had (LittleCMS
+    // passes over a tag whose element lies outside the file): the file cut
+    // short, or the element past the size the header declares. Empty when
+    // the table does not list it.
+    std::string unreadableTagReason(std::uint32_t signature) const;
     // The tag element's size in bytes, 0 when it cannot be read.
     std::size_t elementSize(std::uint32_t signature) const;
     // Copies at most out.size() bytes of the element from its start; returns

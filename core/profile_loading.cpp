@@ -24,6 +24,9 @@ LoadResult readTag(std::unique_ptr<IccProfile> profile, std::string reason, Vcgt
     if (!profile)
         return {LoadOutcome::OpenFailed, std::move(reason)};
     if (!profile->hasTag(kVcgtSignature)) {
+        // Listed but out of reach is a damaged file, never an untagged one.
+        if (std::string damage = profile->unreadableTagReason(kVcgtSignature); !damage.empty())
+            return {LoadOutcome::ReadFailed, std::move(damage)};
         if (untagged)
             *untagged = profile->description();
         return {LoadOutcome::NoTag, "the profile has no 'vcgt' tag"};

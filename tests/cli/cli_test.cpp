@@ -210,15 +210,19 @@ TEST_F(Cli, FailuresSayWhatAndWhy)
         {{"export", p("Display 1.icc"), p("no/such/folder.csv")},
          p("no/such/folder.csv") + ": The VCGT values could not be exported, file open error. (No such file"},
         {{"export", "--to", p("Other.icm"), p("Display 1.icc")}, p("Other.icm") + ": not a folder\n"},
+        // Exported over itself, the profile would be lost.
+        {{"export", p("Display 1.icc"), p("Display 1.icc")}, p("Display 1.icc") + ": The VCGT values could not be"},
         // A path from the root is a path on Windows too, not an option.
         {{"show", "/nonexistent.icc"},
          "/nonexistent.icc: Could not open the selected Profile file! (No such file or directory)\n"},
     };
+    const Bytes profile = readFile(p("Display 1.icc"));
     for (const Case& c : cases) {
         const CliRun r = cli(c.args);
         EXPECT_EQ(r.status, 1) << r.err;
         EXPECT_EQ(r.err.substr(0, c.errStart.size()), c.errStart);
     }
+    EXPECT_EQ(readFile(p("Display 1.icc")), profile);
 }
 
 // Every usage error: exit status 2, the problem naming the option or

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #ifdef _WIN32
 #include <windows.h>
+#else
+#include <sys/stat.h>
 #endif
 
 #include "csv_export.h"
@@ -78,6 +80,30 @@ TEST(WriteExport, CannotCreate)
     EXPECT_TRUE(fs::is_directory(dir / "folder.csv"));
     EXPECT_TRUE(fs::is_empty(dir / "folder.csv"));
     EXPECT_EQ(entriesIn(dir.path()), 1u);
+}
+
+// What is at the path is not a file to replace: a read-only file, or a
+// named pipe as a device would be (an export run as root over /dev/full
+// once turned the device into a file). Each is left as it was, with no
+// temporary beside it.
+TEST(WriteExport, NeverReplacesWhatIsNotAWritableFile)
+{
+    TempDir dir;
+    writeFile(dir / "locked.csv", {'o', 'l', 'd'});
+    fs::permissions(dir / "locked.csv", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    WriteResult r = writeExport(dir / "locked.csv", VcgtTable{});
+    EXPECT_EQ(r.error, WriteError::CouldNotReplace);
+    EXPECT_EQ(r.reason, "the file is read-only");
+    EXPECT_EQ(readFile(dir / "locked.csv"), (Bytes{'o', 'l', 'd'}));
+    EXPECT_EQ(entriesIn(dir.path()), 1u);
+#ifndef _WIN32
+    ASSERT_EQ(::mkfifo((dir / "pipe.csv").c_str(), 0600), 0);
+    r = writeExport(dir / "pipe.csv", VcgtTable{});
+    EXPECT_EQ(r.error, WriteError::CouldNotReplace);
+    EXPECT_EQ(r.reason, "not a regular file");
+    EXPECT_TRUE(fs::is_fifo(dir / "pipe.csv"));
+    EXPECT_EQ(entriesIn(dir.path()), 2u);
+#endif
 }
 
 TEST(WriteExport, ReplacedFileKeepsItsPermissions)

@@ -212,8 +212,27 @@ const FailureCase kFailureCases[] = {
                     return withBytes(d, makeProfile({{0x64657363, descTag("x")}}));
                 },
                 LoadOutcome::NoTag, "the profile has no 'vcgt' tag"},
-    FailureCase{"VcgtPastTheEnd", [](const auto& d) { return withBytes(d, vcgtPastTheEnd()); }, LoadOutcome::NoTag,
-                "the profile has no 'vcgt' tag"},
+    // A tag the table lists but the file does not hold is damage, never a
+    // profile without calibration (which would expect the linear ramp).
+    FailureCase{"VcgtPastTheEnd", [](const auto& d) { return withBytes(d, vcgtPastTheEnd()); }, LoadOutcome::ReadFailed,
+                "the file is cut short: its 'vcgt' tag ends at byte 1814, the file has 1216 bytes"},
+    FailureCase{"CutShortInsideVcgt",
+                [](const auto& d) {
+                    Bytes p = profileWithVcgt(linearVcgt());
+                    p.resize(p.size() - 600); // the header still declares the whole size
+                    return withBytes(d, p);
+                },
+                LoadOutcome::ReadFailed,
+                "the file is cut short: its 'vcgt' tag ends at byte 1814, the file has 1216 bytes"},
+    FailureCase{"VcgtPastTheDeclaredSize",
+                [](const auto& d) {
+                    Bytes p = profileWithVcgt(linearVcgt());
+                    // declares 1 KiB less than the file holds
+                    p[2] = static_cast<std::uint8_t>((p.size() - 1024) >> 8);
+                    p[3] = static_cast<std::uint8_t>(p.size() - 1024);
+                    return withBytes(d, p);
+                },
+                LoadOutcome::ReadFailed, "its 'vcgt' tag lies past the 792 bytes the header declares"},
     FailureCase{"VcgtWithAnotherTypeSignature",
                 [](const auto& d) {
                     Bytes e = linearVcgt();

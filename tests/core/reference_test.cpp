@@ -21,6 +21,12 @@ namespace {
 
 const fs::path kShared = RAMPOLO_SHARED_PROFILES;
 
+std::uint32_t be32At(const Bytes& b, std::size_t at)
+{
+    return std::uint32_t{b.at(at)} << 24 | std::uint32_t{b.at(at + 1)} << 16 | std::uint32_t{b.at(at + 2)} << 8 |
+           b.at(at + 3);
+}
+
 #ifdef _WIN32
 #define popen _popen
 #define pclose _pclose
@@ -121,6 +127,36 @@ TEST(RealProfiles, AgreeWithLittleCmsOwnVcgtReader)
                 }
             }
         cmsCloseProfile(h);
+    }
+}
+
+// Every real profile cut short inside its 'vcgt' tag: damaged, never a
+// profile without calibration (which would have the linear ramp loaded).
+TEST(RealProfiles, CutShortInsideTheirCalibrationAreRefused)
+{
+    const auto profiles = sharedProfiles();
+    if (profiles.empty())
+        GTEST_SKIP() << "the shared profile collection is not beside the project (" << kShared << ")";
+    for (const fs::path& path : profiles) {
+        SCOPED_TRACE(path.string());
+        const Bytes bytes = readFile(path);
+        cmsHPROFILE h = cmsOpenProfileFromMem(bytes.data(), static_cast<cmsUInt32Number>(bytes.size()));
+        ASSERT_NE(h, nullptr);
+        // The element's place from the tag table, as LittleCMS reads it.
+        const cmsUInt32Number elementSize = cmsReadRawTag(h, cmsSigVcgtTag, nullptr, 0);
+        cmsCloseProfile(h);
+        ASSERT_GT(elementSize, 0u);
+        const std::uint32_t tags = be32At(bytes, 128);
+        std::size_t end = 0;
+        for (std::uint32_t i = 0; i < tags; ++i)
+            if (be32At(bytes, 132 + 12 * i) == 0x76636774)
+                end = be32At(bytes, 136 + 12 * i) + elementSize / 2;
+        ASSERT_GT(end, 0u);
+        const Bytes cut(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(end));
+        ExpectedCalibration expected;
+        const LoadResult result = loadExpectedCalibration(std::span<const std::uint8_t>(cut), expected);
+        EXPECT_EQ(result, LoadOutcome::ReadFailed);
+        EXPECT_EQ(result.reason.rfind("the file is cut short: its 'vcgt' tag ends at byte ", 0), 0u) << result.reason;
     }
 }
 

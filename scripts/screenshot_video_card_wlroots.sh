@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# The Video Card window on a wlroots compositor, from the real program: the
+# tests' own compositor (two outputs of 256 entries) serves the ramps, a
+# keeper holds the sample profile's calibration on FAKE-1, FAKE-2 is held by
+# nobody; the window itself is drawn on Xorg with the dummy driver, so it can
+# be photographed. Writes docs/video_card_wlroots.png.
+# Usage: scripts/screenshot_video_card_wlroots.sh
+set -euo pipefail
+cd "$(dirname "$0")/.."
+out=${SHOTS_DIR:-docs}
+[ -x build/rampolo ] && [ -x build/gamma_compositor ] || { echo "build first (./test.sh)" >&2; exit 1; }
+source scripts/dummy_xorg_session.sh
+sample=$PWD/res/samples/Bluish.icc
+export XDG_CONFIG_HOME="$work/config"
+keeper= compositor=
+stop_wayland() { for pid in $keeper $compositor; do kill "$pid" 2>/dev/null || true; done; cleanup; }
+trap stop_wayland EXIT
+
+build/gamma_compositor 256 2 >"$work/compositor.out" 2>&1 &
+compositor=$!
+for _ in $(seq 100); do grep -q '^socket ' "$work/compositor.out" && break; sleep 0.1; done
+export WAYLAND_DISPLAY=$(sed -n 's/^socket //p' "$work/compositor.out")
+build/rampolo-cli assign "$sample" --output FAKE-1 >/dev/null
+build/rampolo-cli keep 2>"$work/keep.log" &
+keeper=$!
+for _ in $(seq 100); do grep -q 'FAKE-1.*loaded' "$work/keep.log" && break; sleep 0.1; done
+
+build/rampolo "$sample" >"$work/rampolo.log" 2>&1 &
+app=$!
+dialog=$(xdotool search --sync --onlyvisible --name "Extract and display" | head -1)
+xdotool windowfocus --sync "$dialog" key Tab Tab Tab Tab space
+window=$(xdotool search --sync --onlyvisible --name "Rampolo - Video Card" | head -1)
+sleep 0.5
+import -window "$window" "$out/video_card_wlroots.png"
+echo "wrote $out/video_card_wlroots.png"
