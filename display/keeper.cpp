@@ -110,6 +110,16 @@ bool Keeper::check(Clock::time_point now, std::string& lost)
         state.output = output.name;
         checkOutput(output, assignments, now);
     }
+    // An output asked for that is not connected is said once while it is
+    // not: a misspelt name, or a monitor not plugged in yet.
+    for (const std::string& name : options_.outputs) {
+        const bool connected =
+            std::any_of(outputs.begin(), outputs.end(), [&](const Output& o) { return o.name == name; });
+        if (connected)
+            absentSaid_.erase(name);
+        else if (absentSaid_.insert(name).second)
+            log_(name + ": no output of this name is connected; kept when one is");
+    }
     for (auto& [id, state] : monitors_)
         if (!present.count(id) && state.said != "gone" && !state.output.empty()) {
             log_(state.output + ": gone (unplugged or switched away)");
@@ -193,8 +203,9 @@ void Keeper::checkOutput(const Output& output, const MonitorAssignments& assignm
     if (static_cast<int>(state.restores.size()) >= options_.mostRestoresPerMinute) {
         state.backedOffUntil = now + options_.backOff;
         state.said = "backed off";
+        // The restores, and the overwrite found now.
         log_(outputAndMonitor(output) + ": " + found(c) + ": another program has overwritten it " +
-             std::to_string(state.restores.size()) + " times within a minute; not fighting it, leaving it for " +
+             std::to_string(state.restores.size() + 1) + " times within a minute; not fighting it, leaving it for " +
              std::to_string(options_.backOff.count()) + " s");
         return;
     }

@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,7 @@ private:
     Log log_;
     std::map<std::string, MonitorState> monitors_; // by monitor id
     std::string assignmentsProblem_;
+    std::set<std::string> absentSaid_; // outputs asked for and not connected, said so
 };
 
 // "DUMMY0 (DELL U2415)": an output and the monitor on it, as log lines and

@@ -135,7 +135,9 @@ TEST_F(KeeperFixture, AProgramThatKeepsOverwritingIsNotFought)
         restores += card.writes - before;
     }
     EXPECT_EQ(restores, 5) << "five restores within a minute, then none (the load at start does not count)";
-    EXPECT_NE(lastLine().find("not fighting it, leaving it for 60 s"), std::string::npos) << lastLine();
+    EXPECT_NE(lastLine().find("overwritten it 6 times within a minute; not fighting it, leaving it for 60 s"),
+              std::string::npos)
+        << lastLine();
     check(61s);
     EXPECT_TRUE(holds("DP-1", warm));
     EXPECT_NE(std::find(log.begin(), log.end(), "DP-1 (Left): trying again after a minute's rest"), log.end());
@@ -181,6 +183,29 @@ TEST_F(KeeperFixture, WhereRampsCannotBeReadTheHolderDecides)
     EXPECT_TRUE(holds("DP-1", warm));
     EXPECT_EQ(card.writes, writes + 1) << "only DP-1 is loaded";
     EXPECT_NE(std::find(log.begin(), log.end(), "DP-2 (Right): held by another program: left to it"), log.end());
+}
+
+// keep --output NAME with no such output connected: a misspelt name, or a
+// monitor to be plugged in later. Said once, and kept when it comes.
+TEST_F(KeeperFixture, AnOutputAskedForThatIsNotConnectedIsSaidOnceAndKeptWhenItIs)
+{
+    keeper = std::make_unique<Keeper>(
+        card, Keeper::Options{{"DP-1", "HDMI-1"}},
+        [this](MonitorAssignments& out, std::string&) {
+            out = assignments;
+            return true;
+        },
+        [this](const std::string& line) { log.push_back(line); });
+    assign("DP-2", "warm.icc");
+    check();
+    check();
+    EXPECT_EQ(std::count(log.begin(), log.end(), "HDMI-1: no output of this name is connected; kept when one is"), 1);
+    card.addOutput("HDMI-1", 256);
+    card.list.back().monitorId = "edid:AAA0001-3";
+    assign("HDMI-1", "cool.icc");
+    check();
+    EXPECT_TRUE(holds("HDMI-1", cool));
+    EXPECT_FALSE(holds("DP-2", warm)) << "DP-2 was not asked for";
 }
 
 TEST_F(KeeperFixture, TheServerGoingAwayEndsIt)
