@@ -5,6 +5,7 @@
 #include "cli_json.h"
 #include "commands.h"
 #include "messages.h"
+#include "keeper_lock.h"
 #include "output_access.h"
 #include "keeper.h"
 #include "output_status.h"
@@ -87,6 +88,10 @@ int loadRamps(const std::string& name, const VcgtTable* table, const std::string
         out << outputLabel(o) << ": loaded " << what << " (" << o.rampSize << " entries), "
             << display::readBackText(heldBits) << "\n";
     }
+    // What is loaded by hand lasts only until a keeper's next check.
+    if (const long keeper = display::KeeperLock::holder(); keeper != 0 && !outputs.empty())
+        out << "rampolo-cli keep (process " << keeper
+            << ") keeps each monitor's assigned profile loaded and loads it again at its next check\n";
     return status;
 }
 
@@ -223,7 +228,9 @@ int applyCommand(const RampRequest& request, std::ostream& out, std::ostream& er
     std::string note;
     if (!loadExpected(request.profile, expected, note, err))
         return 1;
-    return loadRamps(request.output, &expected.table, "the calibration of " + request.profile + note, out, err);
+    const std::string what =
+        (expected.linearWithoutTag ? "the linear ramp for " : "the calibration of ") + request.profile + note;
+    return loadRamps(request.output, &expected.table, what, out, err);
 }
 
 int resetCommand(const RampRequest& request, std::ostream& out, std::ostream& err)

@@ -369,6 +369,11 @@ void MainDialog::onVideoCard()
             if (curves_)
                 curves_->setVideoCardFollowing(active);
         });
+        // The output selected in the list is the one the curves window
+        // shows: the one it compares with already, else the list's first.
+        const QString compared = curves_ ? curves_->comparedOutput() : QString();
+        if (compared.isEmpty() || !videoCard_->selectOutput(compared))
+            videoCard_->announceSelection();
     }
     videoCard_->show();
     videoCard_->raise();
@@ -384,6 +389,8 @@ void MainDialog::onCurves()
         // The table may show an earlier profile than the one last chosen.
         if (model_->columnCount() > 0)
             curves_->showProfile(shownTitle_);
+        if (videoCard_ && videoCard_->isVisible())
+            videoCard_->announceSelection();
     }
     curves_->show();
     curves_->raise();

@@ -128,6 +128,10 @@ inline constexpr const char* kCompareResult = "%1 against %2: %3";
 // %1 what (kCalibrationOf or kLinearRamp), %2 output.
 inline constexpr const char* kLoadQuestion =
     "Load %1 into %2?\n\nThe change lasts until the next login or until a calibration loader runs.";
+// ... while a keeper keeps the output's assigned profile loaded; %3 its process.
+inline constexpr const char* kLoadQuestionKept =
+    "Load %1 into %2?\n\nThe calibration keeper (process %3) keeps %2's assigned profile loaded: it loads it "
+    "again at its next check, within seconds.";
 inline constexpr const char* kCalibrationOf = "the calibration of %1";
 inline constexpr const char* kLinearRamp = "the linear ramp";
 inline constexpr const char* kLoadFailed = "Could not load %1 into %2.";

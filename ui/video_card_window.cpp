@@ -103,10 +103,7 @@ VideoCardWindow::VideoCardWindow(Platform& platform, std::function<std::optional
         const display::OutputStatus* s = selected();
         selectedName_ = s ? q(s->output.name) : QString();
         updateButtons();
-        if (s && s->ramp.valid())
-            emit selectedRampChanged(selectedName_, tableFromRamp(s->ramp));
-        else
-            emit selectedRampChanged(selectedName_, std::nullopt);
+        announceSelection();
     });
 
     auto* buttons = new QHBoxLayout;
@@ -182,6 +179,15 @@ void VideoCardWindow::refresh()
     }
     fill();
     emit outputsRead(statuses_);
+}
+
+void VideoCardWindow::announceSelection()
+{
+    const display::OutputStatus* s = selected();
+    if (s && s->ramp.valid())
+        emit selectedRampChanged(q(s->output.name), tableFromRamp(s->ramp));
+    else
+        emit selectedRampChanged(s ? q(s->output.name) : QString(), std::nullopt);
 }
 
 void VideoCardWindow::fill()
@@ -326,8 +332,11 @@ void VideoCardWindow::load(const QString& what, const std::function<VideoRamp(in
         return;
     const display::Output output = s->output;
     const QString name = q(output.name);
-    if (!platform_.confirm(this, QString::fromLatin1(texts::kLoadQuestion).arg(what, name),
-                           QString::fromLatin1(texts::kVideoCardCaption)))
+    // A keeper puts the assigned profile back: loading by hand lasts seconds.
+    const std::optional<RunningKeeper> keeper = s->profile ? platform_.runningKeeper() : std::nullopt;
+    const QString question = keeper ? QString::fromLatin1(texts::kLoadQuestionKept).arg(what, name).arg(keeper->pid)
+                                    : QString::fromLatin1(texts::kLoadQuestion).arg(what, name);
+    if (!platform_.confirm(this, question, QString::fromLatin1(texts::kVideoCardCaption)))
         return;
     std::string reason;
     if (!display::loadAndCheck(*card_, output, ramp(output.rampSize), reason))

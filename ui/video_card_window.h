@@ -45,6 +45,9 @@ public:
     // The output selected in the list, if any.
     const display::OutputStatus* selected() const;
     bool selectOutput(const QString& name);
+    // Emits selectedRampChanged for the selection as it is, for a curves
+    // window opened after it was made.
+    void announceSelection();
     QTimer* refreshTimer() const { return timer_; }
 
 signals:

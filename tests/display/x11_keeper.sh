@@ -81,6 +81,10 @@ status=$?
 check "a second keeper refuses with status 1, naming the first" \
   bash -c "[ $status -eq 1 ] && grep -q 'process $keeper already keeps the calibration loaded' '$work/second'"
 
+check "reset by hand while it keeps says that the keeper will load the calibration again" \
+  bash -c "'$cli' reset --output DUMMY0 | grep -qx 'rampolo-cli keep (process $keeper) keeps each monitor.s assigned profile loaded and loads it again at its next check'"
+check "... which it does" eventually loaded 1 "$work/warm.icc"
+
 dispwin -d 1 -c >/dev/null 2>&1
 check "dispwin -c on DUMMY0 is put back" eventually loaded 1 "$work/warm.icc"
 check "... and said with what was found" logged "DUMMY0 (Rampolo Test): linear (the calibration is not loaded): loaded the calibration, read back identical"

@@ -389,6 +389,39 @@ private slots:
         QCOMPARE(plot->grab().toImage(), ended);
     }
 
+    // The Video Card window opens with an output selected: the curves
+    // window shows that one, or keeps the output it compares with already;
+    // opened later, it shows the one selected.
+    void theVideoCardWindowsSelectionIsShownFromTheStart()
+    {
+        for (const bool comparing : {false, true}) {
+            OutputComparison c;
+            c.card.addOutput("DP-1", 1024);
+            c.card.addOutput("HDMI-1", 256);
+            c.platform.videoCard = [&c] { return c.card.open(); };
+            c.platform.openAnswers = {q(linear)};
+            c.dialog = std::make_unique<MainDialog>(c.platform);
+            QTest::mouseClick(control(*c.dialog, Control::SelectProfile), Qt::LeftButton);
+            QTest::mouseClick(control(*c.dialog, Control::Curves), Qt::LeftButton);
+            CurvesWindow* window = c.dialog->curvesWindow();
+            if (comparing)
+                window->compareWithOutput(QStringLiteral("HDMI-1"));
+            QTest::mouseClick(control(*c.dialog, Control::VideoCard), Qt::LeftButton);
+            const QString expected = comparing ? QStringLiteral("HDMI-1") : QStringLiteral("DP-1");
+            QCOMPARE(window->comparedOutput(), expected);
+            QCOMPARE(c.dialog->videoCardWindow()->selected()->output.name, expected.toStdString());
+        }
+        OutputComparison c;
+        c.card.addOutput("DP-1", 1024);
+        c.platform.videoCard = [&c] { return c.card.open(); };
+        c.platform.openAnswers = {q(linear)};
+        c.dialog = std::make_unique<MainDialog>(c.platform);
+        QTest::mouseClick(control(*c.dialog, Control::SelectProfile), Qt::LeftButton);
+        QTest::mouseClick(control(*c.dialog, Control::VideoCard), Qt::LeftButton);
+        QTest::mouseClick(control(*c.dialog, Control::Curves), Qt::LeftButton);
+        QCOMPARE(c.dialog->curvesWindow()->comparedOutput(), QStringLiteral("DP-1"));
+    }
+
     void fileComparisonStaysAsChosen()
     {
         OutputComparison c;

@@ -153,6 +153,25 @@ private slots:
                  QStringLiteral("HDMI-1 now holds the linear ramp (read back: identical)."));
     }
 
+    // While a keeper keeps an output's assigned profile, what is loaded by
+    // hand lasts seconds: the question says so, for that output only.
+    void loadingWhileAKeeperKeepsSaysItWillNotLast()
+    {
+        Setup s;
+        s.platform.keeper = RunningKeeper{4242, QDateTime::currentDateTime()};
+        open(s);
+        s.platform.confirmAnswer = false;
+        QVERIFY(s.window->selectOutput(QStringLiteral("DP-1")));
+        QTest::mouseClick(button(s, "resetButton"), Qt::LeftButton);
+        QCOMPARE(s.platform.confirmations.last().text,
+                 QStringLiteral("Load the linear ramp into DP-1?\n\nThe calibration keeper (process 4242) keeps DP-1's "
+                                "assigned profile loaded: it loads it again at its next check, within seconds."));
+        QVERIFY(s.window->selectOutput(QStringLiteral("HDMI-1"))); // no profile: nothing to keep
+        QTest::mouseClick(button(s, "resetButton"), Qt::LeftButton);
+        QVERIFY(s.platform.confirmations.last().text.endsWith(
+            QStringLiteral("lasts until the next login or until a calibration loader runs.")));
+    }
+
     void aCardThatKeepsItsRampIsReported()
     {
         Setup s;
