@@ -109,6 +109,35 @@ std::optional<std::string> unsafeForTheReader(std::span<const std::uint8_t> byte
     return std::nullopt;
 }
 
+// Argyll writes a double quote inside a string as two (a 15"" monitor's
+// name in a description), which LittleCMS's reader takes for the string's
+// end and then refuses the line. Each such pair becomes a single quote, as
+// this program writes one, before the reader sees the text; comments and
+// line ends are kept as they are.
+std::string withArgyllQuotesReadable(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    bool inString = false, inComment = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\n' || c == '\r') {
+            inString = inComment = false;
+        } else if (!inString && !inComment && c == '#') {
+            inComment = true;
+        } else if (!inComment && c == '"') {
+            if (inString && i + 1 < text.size() && text[i + 1] == '"') {
+                out += '\'';
+                ++i;
+                continue;
+            }
+            inString = !inString;
+        }
+        out += c;
+    }
+    return out;
+}
+
 // A declared count in words, whole when it is whole.
 std::string declaredText(double count)
 {
@@ -203,6 +232,12 @@ try {
         return refused("larger than 8 MiB, more than any calibration");
     if (std::optional<std::string> unsafe = unsafeForTheReader(bytes))
         return refused(std::move(*unsafe));
+    std::string readable;
+    if (const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        text.find("\"\"") != std::string_view::npos) {
+        readable = withArgyllQuotesReadable(text);
+        bytes = std::span(reinterpret_cast<const std::uint8_t*>(readable.data()), readable.size());
+    }
     It8 it8;
     if (!it8.context.get())
         return refused(systemErrorText(ENOMEM));

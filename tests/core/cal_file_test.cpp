@@ -205,6 +205,23 @@ TEST(CalibrationFile, DescriptorsEveryReaderTakes)
     }
 }
 
+// Argyll writes a double quote inside a string as two; the descriptor
+// reads with a single quote, as this program writes one. An empty string
+// and a comment holding quotes are what they were.
+TEST(CalibrationFile, ArgyllsDoubledQuotesAreRead)
+{
+    const VcgtTable table =
+        tableOf(standardVcgt([](int c, int i) { return static_cast<std::uint32_t>(i * 200 + c * 11); }));
+    std::string text = calibrationText(table, "PLACE");
+    text.replace(text.find("PLACE"), 5, "Huey, LENOVO - 15\"\" (2009)");
+    text.insert(text.find("BEGIN_DATA_FORMAT"), "# a \"comment\" with \"\" quotes\nORIGINATOR \"\"\n");
+    VcgtTable back;
+    LoadDetails details;
+    ASSERT_EQ(loadCalibrationFromMemory(bytesOf(text), back, &details), LoadOutcome::Loaded) << text;
+    EXPECT_EQ(details.description, "Huey, LENOVO - 15' (2009)");
+    EXPECT_TRUE(back == table);
+}
+
 TEST(CalibrationFile, FromAFileAndItsLimits)
 {
     TempDir dir;

@@ -40,5 +40,11 @@ check "rampolo-cli agrees: the profile is on DUMMY0" "$cli" verify "$profile" --
 check "export --output --format cal writes the card's ramp as a .cal file" \
   bash -c "'$cli' export --format cal --output DUMMY0 '$work/card.cal' && '$cli' diff '$work/card.cal' '$profile'"
 check "diff of a profile and a video card output" "$cli" diff "$profile" --output DUMMY0
+# Argyll writes a double quote in a description as two: a real profile's.
+t61=$(dirname "$0")/../../../shared/profiles/repo-colord/ibm-t61.icc
+if [ -f "$t61" ]; then
+  check "a .cal iccvcgt extracts from a profile named 15\" reads identical to it" \
+    bash -c "iccvcgt -x '$t61' '$work/t61.cal' && grep -q '15\"\"' '$work/t61.cal' && '$cli' diff '$work/t61.cal' '$t61' | grep -q identical"
+fi
 "$cli" reset >/dev/null
 [ $failures -eq 0 ]
