@@ -122,7 +122,8 @@ inline constexpr std::string_view kGeneralForms = "--help | --help-all | --versi
                                                   "COMMAND --help";
 inline constexpr std::string_view kGeneralNotes =
     "Everything that takes a profile also takes an Argyll calibration file (.cal). The video-card commands "
-    "work on the X server DISPLAY names, or on GNOME's compositor under Wayland (reading only).\n"
+    "work on the X server DISPLAY names, on wlroots' compositors (sway, Hyprland, river, labwc) and on GNOME's "
+    "compositor under Wayland (reading only).\n"
     "\n"
     "Exit status: 0 success, 1 a profile, a file, an output or standard output failed, 2 a usage error.";
 inline constexpr std::string_view kCommandHelpHint = "Run 'rampolo-cli COMMAND --help' for a command's options.";

@@ -221,15 +221,19 @@ int uninstallKeeper(std::ostream& out, std::ostream& err)
     }
     stopRunningKeeper(out, err);
     int status = 0;
+    bool removed = false;
     for (const std::filesystem::path& path : files.all()) {
         std::error_code ec;
-        if (std::filesystem::remove(path, ec))
+        if (std::filesystem::remove(path, ec)) {
             out << "removed " << utf8String(path) << "\n";
-        else if (ec) {
+            removed = true;
+        } else if (ec) {
             err << utf8String(path) << ": could not be removed (" << ec.message() << ")\n";
             status = 1;
         }
     }
+    if (!removed && status == 0)
+        out << "the keeper was not set to start at login: nothing to remove\n";
 #ifndef _WIN32
     if (userServiceManager())
         systemctlUser({"daemon-reload"});

@@ -67,6 +67,8 @@ check "keep --install writes a user unit and an autostart entry that systemd and
     grep -qx 'ExecStart=\"$(readlink -f "$cli")\" keep' '$XDG_CONFIG_HOME/systemd/user/rampolo-keep.service'"
 check "keep --uninstall removes both" \
   bash -c "'$cli' keep --uninstall && ! ls '$XDG_CONFIG_HOME/systemd/user/rampolo-keep.service' '$XDG_CONFIG_HOME/autostart/rampolo-keep.desktop' 2>/dev/null"
+check "... and a second time says there was nothing to remove" \
+  bash -c "'$cli' keep --uninstall | grep -qx 'the keeper was not set to start at login: nothing to remove'"
 
 check "assign records the profile for the monitor on DUMMY0" "$cli" assign "$work/warm.icc" --output DUMMY0
 check "... and another for its twin on DUMMY1" "$cli" assign "$work/cool.icc" --output DUMMY1
