@@ -1,9 +1,8 @@
 #!/usr/bin/env bash
 # The Video Card window on a wlroots compositor, from the real program: the
 # tests' own compositor (two outputs of 256 entries) serves the ramps, a
-# keeper holds the sample profile's calibration on FAKE-1, FAKE-2 is held by
-# nobody; the window itself is drawn on Xorg with the dummy driver, so it can
-# be photographed. Writes docs/video_card_wlroots.png.
+# keeper holds the sample profile's calibration on both; the window itself
+# is drawn on Xorg with the dummy driver, so it can be photographed. Writes docs/video_card_wlroots.png.
 # Usage: scripts/screenshot_video_card_wlroots.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -21,9 +20,10 @@ compositor=$!
 for _ in $(seq 100); do grep -q '^socket ' "$work/compositor.out" && break; sleep 0.1; done
 export WAYLAND_DISPLAY=$(sed -n 's/^socket //p' "$work/compositor.out")
 build/rampolo-cli assign "$sample" --output FAKE-1 >/dev/null
+build/rampolo-cli assign "$sample" --output FAKE-2 >/dev/null
 build/rampolo-cli keep 2>"$work/keep.log" &
 keeper=$!
-for _ in $(seq 100); do grep -q 'FAKE-1.*loaded' "$work/keep.log" && break; sleep 0.1; done
+for _ in $(seq 100); do [ "$(grep -c 'loaded the calibration' "$work/keep.log")" -ge 2 ] && break; sleep 0.1; done
 
 build/rampolo "$sample" >"$work/rampolo.log" 2>&1 &
 app=$!
