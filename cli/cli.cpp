@@ -258,8 +258,21 @@ void declare(CLI::App& program, Requests& r, Run& run, std::ostream& out, std::o
 std::string problemOf(const CLI::ParseError& error, const CLI::App& where)
 {
     const std::vector<std::string> extra = where.remaining();
-    if (extra.empty())
-        return error.what();
+    if (extra.empty()) {
+        // CLI11's words for two cases, in plainer ones: "--output: At Most 1
+        // required but received 2" and "Could not convert: --interval = abc".
+        const std::string what = error.what();
+        const std::size_t atMost = what.find(": At Most 1 required");
+        if (dynamic_cast<const CLI::ArgumentMismatch*>(&error) && atMost != std::string::npos)
+            return what.substr(0, atMost) + std::string(kGivenTwice);
+        constexpr std::string_view kConvert = "Could not convert: ";
+        const std::size_t equals = what.find(" = ");
+        if (dynamic_cast<const CLI::ConversionError*>(&error) && what.rfind(kConvert, 0) == 0 &&
+            equals != std::string::npos)
+            return what.substr(kConvert.size(), equals - kConvert.size()) + ": " + what.substr(equals + 3) +
+                   std::string(kNotANumber);
+        return what;
+    }
     const std::string& first = extra.front();
     if (first.size() > 1 && first[0] == '-')
         return std::string(kUnknownOption) + first;

@@ -171,6 +171,9 @@ inline constexpr std::string_view kNoCommand = "no command given";
 inline constexpr std::string_view kUnknownCommand = "unknown command ";
 inline constexpr std::string_view kUnknownOption = "unknown option ";
 inline constexpr std::string_view kUnexpectedArgument = "unexpected argument ";
+// After the option's name.
+inline constexpr std::string_view kGivenTwice = ": may be given once";
+inline constexpr std::string_view kNotANumber = " is not a number";
 inline constexpr std::string_view kEmptyValue = "must not be empty";
 inline constexpr std::string_view kExportTakes = "export takes a profile and an output file";
 inline constexpr std::string_view kExportOutputTakes = "export --output NAME takes one output file";

@@ -235,7 +235,7 @@ TEST_F(Cli, UsageErrors)
         return nullptr;
     });
     const std::string P = p("Display 1.icc"), folder = dir.path().string();
-    const std::string mostOnce = ": At Most 1 required but received 2";
+    const std::string mostOnce = ": may be given once";
     const std::string takesTwo = "diff takes two calibrations: profiles, .cal files or --output NAME";
     std::string commandNames;
     for (const cli_texts::Command* command : cli_texts::kCommands)
@@ -291,6 +291,8 @@ TEST_F(Cli, UsageErrors)
         {{"reset", "--output", ""}, "--output: must not be empty"},
         {{"help", "frobnicate"}, "COMMAND: frobnicate not in {" + commandNames + "}"},
         {{"show", "--version"}, "unknown option --version"},
+        {{"keep", "--interval", "abc"}, "--interval: abc is not a number"},
+        {{"keep", "--output", "A", "--interval", "2", "--interval", "3"}, "--interval" + mostOnce},
     };
     for (const Case& c : cases) {
         const CliRun r = cli(c.args);
