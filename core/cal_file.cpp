@@ -245,8 +245,18 @@ try {
     if (!it8.handle)
         return refused(it8.firstError().empty() ? "not a CGATS file" : "not a CGATS file: " + it8.firstError());
     const char* sheet = cmsIT8GetSheetType(it8.handle);
-    if (!sheet || std::string_view(sheet).substr(0, 3) != "CAL")
-        return refused(std::string("not a calibration file (its sheet type is ") + (sheet ? sheet : "missing") + ")");
+    if (!sheet || std::string_view(sheet).substr(0, 3) != "CAL") {
+        // The reader makes up a sheet type for a text that names none.
+        const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        std::size_t first = text.find_first_not_of(" \t\r\n");
+        while (first != std::string_view::npos && text[first] == '#') // comment lines before it
+            first = text.find_first_not_of(" \t\r\n", text.find('\n', first));
+        const bool named =
+            sheet && *sheet && first != std::string_view::npos && text.substr(first).rfind(sheet, 0) == 0;
+        return refused(named ? std::string("not a calibration file (its sheet type is ") + sheet + ")"
+                             : std::string("not a calibration file (it names no sheet type; a calibration file "
+                                           "starts with CAL)"));
+    }
     int column[4];
     for (int f = 0; f < 4; ++f) {
         column[f] = cmsIT8FindDataFormat(it8.handle, kFields[f]);

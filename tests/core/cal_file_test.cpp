@@ -108,6 +108,8 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCal{"NotText", std::string("\x00\x01\x02\xff", 4), "not a CGATS file"},
         BrokenCal{"OtherSheet", cal(kTwoRows, 2, "RGB_I RGB_R RGB_G RGB_B", "CTI3"),
                   "not a calibration file (its sheet type is CTI3)"},
+        BrokenCal{"NoSheetType", "hello world\n",
+                  "not a calibration file (it names no sheet type; a calibration file starts with CAL)"},
         BrokenCal{"NoRgbI", cal("0 0 0 0\n1 1 1 1\n", 2, "RGB_X RGB_R RGB_G RGB_B"), "it has no RGB_I field"},
         BrokenCal{"OneRow", cal("0 0 0 0\n", 1), "it has fewer than 2 rows"},
         BrokenCal{"ValueAboveOne", cal("0 0 0 0\n1 1 1.5 1\n", 2), "row 2: RGB_G is outside 0 to 1"},
