@@ -379,7 +379,9 @@ void VideoCardWindow::onAssign()
     const display::Output output = s->output;
     OpenFileRequest request;
     request.title = QString::fromLatin1(texts::kAssignTitle);
-    request.filter = QString::fromLatin1(texts::kProfileFilter);
+    // A calibration file is kept as well as a profile.
+    request.filter = QString::fromLatin1(texts::kProfileFilter) + QStringLiteral(";;") +
+                     QString::fromLatin1(texts::kCalibrationOpenFilter);
     request.initialFolder = platform_.profileFolder();
     const std::optional<QString> chosen = platform_.openFile(this, request);
     if (!chosen)

@@ -9,6 +9,7 @@
 #include <QTreeWidget>
 #include <QtTest>
 
+#include "cal_file.h"
 #include "curves_window.h"
 #include "dialog_helpers.h"
 #include "fake_platform.h"
@@ -426,6 +427,9 @@ private slots:
             << QStringLiteral("warm.icc") << QStringLiteral("colord is not running")
             << QStringLiteral(
                    "\ncolord did not take it (colord is not running); Rampolo's keeper keeps it all the same.");
+        QTest::newRow("an Argyll calibration file")
+            << QStringLiteral("warm.cal") << QString()
+            << QStringLiteral("\nIt is colord's default profile for the monitor too.");
         QTest::newRow("not a profile") << QStringLiteral("junk.icc") << QString() << QString();
     }
     void assignSetsTheMonitorsProfile()
@@ -438,6 +442,9 @@ private slots:
         writeFile(*dir / "warm.icc",
                   makeProfile({{0x76636774, standardVcgt([](int c, int i) { return i * (c == 2 ? 200 : 257); })}}));
         writeFile(*dir / "junk.icc", Bytes(200, 'x'));
+        const std::string cal =
+            calibrationText(tableOf(standardVcgt([](int c, int i) { return i * (c == 2 ? 200 : 257); })), "warm");
+        writeFile(*dir / "warm.cal", Bytes(cal.begin(), cal.end()));
         Setup s;
         s.platform.colordRefusal = colordRefusal;
         open(s);
@@ -449,6 +456,7 @@ private slots:
         s.platform.openAnswers = {chosen};
         QTest::mouseClick(button(s, "assignButton"), Qt::LeftButton);
         QCOMPARE(s.platform.openRequests.last().title, QStringLiteral("Select the Profile this Monitor Keeps"));
+        QVERIFY(s.platform.openRequests.last().filter.contains(QStringLiteral("*.cal")));
         const auto& box = s.platform.messages.last();
         QCOMPARE(box.caption, QStringLiteral("Assign"));
         if (said.isEmpty()) {
