@@ -90,7 +90,8 @@ const HostileCase kCases[] = {
          setBe32(b, kFirstTag + 8, 0x200);
          return put(d, b);
      },
-     LoadOutcome::NoTag},
+     // Listed but out of reach: damaged, never a profile without calibration.
+     LoadOutcome::ReadFailed},
     {"VcgtDeclaresFarMoreThanItHolds",
      [](const fs::path& d) {
          Bytes e = linearVcgt();
@@ -106,7 +107,7 @@ const HostileCase kCases[] = {
          setBe32(b, kFirstTag + 4, static_cast<std::uint32_t>(b.size() + 64));
          return put(d, b);
      },
-     LoadOutcome::NoTag},
+     LoadOutcome::ReadFailed},
     // LittleCMS refuses a profile that lists a signature twice.
     {"SameTagListedTwice",
      [](const fs::path& d) {
