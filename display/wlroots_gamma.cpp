@@ -41,6 +41,10 @@ constexpr std::uint32_t kXdgOutputVersion = 3;
 // More than enough round trips for a listing: the outputs' names and the
 // gamma controls' answers come in one, outputs plugged meanwhile in the next.
 constexpr int kMostListingTrips = 4;
+// A keeper asks again for an output another program took, after this long:
+// on later wlroots the answer says whether it is still held; wlroots 0.15
+// leaves an output taken that way held by nobody.
+constexpr std::chrono::seconds kAskAgainAfter{60};
 
 constexpr const char* kLoadNote =
     "on this compositor a ramp lasts only while the program that set it runs: the compositor drops it when "
@@ -74,6 +78,7 @@ struct WaylandOutput {
     int rampSize = 0;
     RampHolder holder = RampHolder::Nobody;
     bool takenFromHolder = false; // wlroots 0.15 dropped another program's ramp when Rampolo asked
+    std::optional<std::chrono::steady_clock::time_point> askAgainAt; // a keeper's next request for it
     std::string sizeProblem;      // a size the compositor gave that cannot be a ramp's
     std::optional<VideoRamp> held;
     // While a keeper of another process holds what this program would ask
@@ -332,6 +337,7 @@ private:
         o->card->letGo(*o);
         o->held.reset();
         o->holder = RampHolder::AnotherProgram;
+        o->askAgainAt = std::chrono::steady_clock::now() + kAskAgainAfter;
         o->card->changed_ = true;
     }
 
@@ -346,6 +352,7 @@ private:
         zwlr_gamma_control_v1_add_listener(o.control, &listener, &o);
         o.state = Control::Asked;
         o.asked = true;
+        o.askAgainAt.reset();
         o.announcedSize.reset();
         o.failed = false;
         o.answeredBy = syncsSent_ + 1;
@@ -376,6 +383,7 @@ private:
             // a size given before (now or earlier) shows it has one.
             o.holder =
                 o.announcedSize || o.rampSize >= 2 ? RampHolder::AnotherProgram : RampHolder::AnotherProgramOrNoGamma;
+            o.askAgainAt = std::chrono::steady_clock::now() + kAskAgainAfter;
             letGo(o);
             return;
         }
@@ -386,6 +394,9 @@ private:
             // would drop the ramp of whoever holds the output next when it goes.
             o.holder = RampHolder::AnotherProgram;
             o.takenFromHolder = true;
+            // The output is nobody's now: a keeper asks again at once and
+            // loads the calibration rather than leave it with no ramp.
+            o.askAgainAt = std::chrono::steady_clock::now();
             letGo(o);
             return;
         }
@@ -439,8 +450,10 @@ private:
                 return false;
         }
         for (auto& [global, o] : outputs_) {
+            // Only what the keeper holds is taken from it: whether another
+            // program holds the rest is asked as without a keeper.
             const HeldOutput* kept = report ? report->find(o->shownName()) : nullptr;
-            if (kept && o->state == Control::None) {
+            if (kept && kept->holder == RampHolder::Rampolo && o->state == Control::None) {
                 o->keptBy = report->pid;
                 o->holder = kept->holder;
                 o->rampSize = kept->rampSize;
@@ -466,8 +479,13 @@ private:
         }
         for (int trip = 0; trip < kMostListingTrips; ++trip) {
             bool waiting = false;
+            const auto now = std::chrono::steady_clock::now();
             for (auto& [global, o] : outputs_) {
-                if (!o->asked && o->keptBy == 0)
+                // A keeper asks again for what another program took, once
+                // its time has come.
+                const bool again =
+                    sharing_ && o->state == Control::None && o->askAgainAt && now >= *o->askAgainAt;
+                if ((!o->asked || again) && o->keptBy == 0)
                     ask(*o);
                 waiting = waiting || o->state == Control::Asked;
             }

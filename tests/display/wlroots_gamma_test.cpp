@@ -590,6 +590,37 @@ TEST(WlrootsGamma, TheKeeperHoldsAndTheOtherProgramsAnswerFromWhatItHolds)
     unsetenv("XDG_CONFIG_HOME");
 }
 
+// wlroots 0.15 answers the keeper's request for an output gammastep holds
+// by dropping gammastep's ramp and giving the output to nobody: the keeper
+// asks again at once and loads the calibration, rather than leave the
+// output with no ramp at all.
+TEST(WlrootsGamma, OnWlroots015TheKeeperLoadsAnOutputItsRequestLeftWithNoRamp)
+{
+    GammaCompositor compositor({"256"});
+    TempDir config;
+    setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
+    const testing::Bytes element =
+        testing::standardVcgt([](int c, int i) { return static_cast<std::uint32_t>(i * (250 - 30 * c)); });
+    const std::string profile = (config / "warm.icc").string();
+    testing::writeFile(profile, testing::profileWithVcgt(element));
+    int status = 0;
+    const std::string out = runTool("assign " + profile + " --output FAKE-1", status);
+    ASSERT_EQ(status, 0) << out;
+    ASSERT_EQ(compositor.nextTable("FAKE-1"), Table{});
+    Gammastep gammastep;
+    const std::optional<Table> night = compositor.nextTable("FAKE-1");
+    ASSERT_TRUE(night && !night->empty());
+
+    const std::filesystem::path log = config / "keep.log";
+    ChildProcess keeper({RAMPOLO_CLI, "keep", "--interval", "1"}, {{}, false, log});
+    std::optional<Table> table = compositor.nextTable("FAKE-1");
+    while (table && table->empty())
+        table = compositor.nextTable("FAKE-1");
+    EXPECT_EQ(table, tableOf(rampFromTable(testing::tableOf(element), 256))) << fileText(log);
+    EXPECT_EQ(WEXITSTATUS(keeper.stop()), 0);
+    unsetenv("XDG_CONFIG_HOME");
+}
+
 // sway on wlroots' headless back end, as the unprivileged user nobody
 // (sway refuses to run as root), with a runtime folder of its own. Its
 // configuration's last command writes the socket's name to a pipe, which
