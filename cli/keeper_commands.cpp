@@ -288,7 +288,8 @@ int assignCommand(const AssignRequest& request, std::ostream& out, std::ostream&
     Output output;
     if (!card)
         return 1;
-    if (!card->outputs(outputs, reason) || !display::findOutput(outputs, request.output, output, reason)) {
+    // The monitor on the output is all it needs: no ramp is asked for.
+    if (!card->outputsByName(outputs, reason) || !display::findOutput(outputs, request.output, output, reason)) {
         err << "rampolo-cli: " << reason << "\n";
         return 1;
     }

@@ -70,12 +70,11 @@ int loadRamps(const std::string& name, const VcgtTable* table, const std::string
         err << "rampolo-cli: cannot load a ramp here: " << *refusal << "\n";
         return 1;
     }
-    if (const std::optional<std::string> note = card->loadNote())
-        out << card->description() << ": " << *note << "\n";
     std::vector<Output> outputs;
     if (!chooseOutputs(*card, name, outputs, err))
         return 1;
     int status = 0;
+    int loaded = 0;
     for (const Output& o : outputs) {
         const VideoRamp ramp = table ? rampFromTable(*table, o.rampSize) : VideoRamp::identity(o.rampSize);
         std::string reason;
@@ -87,9 +86,13 @@ int loadRamps(const std::string& name, const VcgtTable* table, const std::string
         }
         out << outputLabel(o) << ": loaded " << what << " (" << o.rampSize << " entries), "
             << display::readBackText(heldBits) << "\n";
+        ++loaded;
     }
+    // How long what was loaded lasts, where that is not until the next login.
+    if (const std::optional<std::string> note = card->loadNote(); note && loaded > 0)
+        out << "note: " << *note << "\n";
     // What is loaded by hand lasts only until a keeper's next check.
-    if (const long keeper = display::KeeperLock::holder(); keeper != 0 && !outputs.empty())
+    if (const long keeper = display::KeeperLock::holder(); keeper != 0 && loaded > 0)
         out << "rampolo-cli keep (process " << keeper
             << ") keeps each monitor's assigned profile loaded and loads it again at its next check\n";
     return status;
@@ -138,8 +141,15 @@ int displaysCommand(const DisplaysRequest& request, std::ostream& out, std::ostr
 {
     std::unique_ptr<VideoCard> card = openCard(err);
     std::vector<Output> outputs;
-    if (!card || !listOutputs(*card, outputs, err))
+    if (!card)
         return 1;
+    // Names alone ask for no ramp (shell completion runs this).
+    std::string reason;
+    if (request.names ? !card->outputsByName(outputs, reason) : !listOutputs(*card, outputs, err)) {
+        if (request.names)
+            cannotReadCard(err, reason);
+        return 1;
+    }
     if (outputs.empty()) {
         std::vector<Output> none;
         std::string reason;

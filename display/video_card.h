@@ -89,6 +89,14 @@ public:
 
     // Every connected output, switched-off ones included.
     virtual bool outputs(std::vector<Output>& outputs, std::string& reason) = 0;
+    // The same outputs where only their names and monitors are needed: no
+    // ramp is asked for (where asking takes an output from the program
+    // holding it, wlroots 0.15, nothing is taken). Ramp sizes and holders
+    // may be unknown.
+    virtual bool outputsByName(std::vector<Output>& outputs, std::string& reason)
+    {
+        return this->outputs(outputs, reason);
+    }
     virtual bool readRamp(const Output& output, VideoRamp& ramp, std::string& reason) = 0;
     // Sets the ramp, which must have the output's ramp size.
     virtual bool writeRamp(const Output& output, const VideoRamp& ramp, std::string& reason) = 0;

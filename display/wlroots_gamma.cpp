@@ -79,7 +79,7 @@ struct WaylandOutput {
     RampHolder holder = RampHolder::Nobody;
     bool takenFromHolder = false; // wlroots 0.15 dropped another program's ramp when Rampolo asked
     std::optional<std::chrono::steady_clock::time_point> askAgainAt; // a keeper's next request for it
-    std::string sizeProblem;      // a size the compositor gave that cannot be a ramp's
+    std::string sizeProblem; // a size the compositor gave that cannot be a ramp's
     std::optional<VideoRamp> held;
     // While a keeper of another process holds what this program would ask
     // for, the output is never asked: its holder, size and ramp are the
@@ -171,6 +171,29 @@ public:
             result.push_back(std::move(output));
         }
         share();
+        return true;
+    }
+
+    bool outputsByName(std::vector<Output>& result, std::string& reason) override
+    {
+        result.clear();
+        const bool unnamed = std::any_of(outputs_.begin(), outputs_.end(), [](const auto& entry) {
+            return entry.second->name.empty() && entry.second->xdgName.empty();
+        });
+        if (!lost_.empty() || (unnamed && !roundTrip(reason))) {
+            reason = lost_.empty() ? reason : lost_;
+            return false;
+        }
+        for (const auto& [global, o] : outputs_) {
+            Output output;
+            output.name = o->shownName();
+            output.id = global;
+            output.rampSize = o->rampSize;
+            output.holder = o->asked || o->keptBy != 0 ? o->holder : RampHolder::Unsaid;
+            output.monitorId = outputMonitorId(output.name);
+            output.monitorProblem = "the Wayland compositor does not give the monitor's EDID";
+            result.push_back(std::move(output));
+        }
         return true;
     }
 
@@ -483,8 +506,7 @@ private:
             for (auto& [global, o] : outputs_) {
                 // A keeper asks again for what another program took, once
                 // its time has come.
-                const bool again =
-                    sharing_ && o->state == Control::None && o->askAgainAt && now >= *o->askAgainAt;
+                const bool again = sharing_ && o->state == Control::None && o->askAgainAt && now >= *o->askAgainAt;
                 if ((!o->asked || again) && o->keptBy == 0)
                     ask(*o);
                 waiting = waiting || o->state == Control::Asked;

@@ -4,6 +4,7 @@
 // gammastep, a night-light tool, is the other program that holds outputs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -190,6 +191,27 @@ std::string loadReason(VideoCard& card, const Output& output, int size)
     return reason;
 }
 
+// rampolo-cli run the way a person runs it, with the test's environment.
+std::string runTool(const std::string& arguments, int& status)
+{
+    std::string out;
+    FILE* pipe = popen((std::string(RAMPOLO_CLI) + " " + arguments + " 2>&1").c_str(), "r");
+    if (!pipe)
+        return out;
+    char chunk[4096];
+    while (const std::size_t n = std::fread(chunk, 1, sizeof chunk, pipe))
+        out.append(chunk, n);
+    const int wait = pclose(pipe);
+    status = WIFEXITED(wait) ? WEXITSTATUS(wait) : -1;
+    return out;
+}
+
+std::string fileText(const std::filesystem::path& path)
+{
+    std::ifstream in(path);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
 class RampSizes : public ::testing::TestWithParam<int> {};
 
 TEST_P(RampSizes, ListsTheOutputSetsItsRampAndDropsItWithTheCard)
@@ -299,6 +321,33 @@ TEST(WlrootsGamma, OnWlroots015ASecondProgramTakesTheOutputFromRampolo)
     EXPECT_EQ(after[0].rampSize, 256);
     EXPECT_EQ(readReason(*holder, after[0]), "output FAKE-1 is held by another program");
     EXPECT_EQ(loadReason(*holder, after[0], 256), "output FAKE-1 is held by another program");
+}
+
+// Where only names and monitors are needed (displays --names, which shell
+// completion runs, and assign), no output is asked for, so none is taken
+// from the program holding it.
+TEST(WlrootsGamma, ListingByNameTakesNoOutputFromItsHolder)
+{
+    GammaCompositor compositor({"256"});
+    Session session;
+    ASSERT_TRUE(listFreeOutput(compositor, session));
+    ASSERT_TRUE(hold(compositor, session, distinctRamp(256)));
+    {
+        std::unique_ptr<VideoCard> second = openCard();
+        ASSERT_TRUE(second);
+        std::vector<Output> outputs;
+        std::string reason;
+        ASSERT_TRUE(second->outputsByName(outputs, reason)) << reason;
+        ASSERT_EQ(outputs.size(), 1u);
+        EXPECT_EQ(outputs[0].name, "FAKE-1");
+    }
+    int status = 0;
+    const std::string out = runTool("displays --names", status);
+    EXPECT_EQ(out, "FAKE-1\n");
+    // Still the holder's: the next table the compositor is given is its own.
+    VideoRamp next = distinctRamp(256);
+    std::reverse(next.channels[Red].begin(), next.channels[Red].end());
+    EXPECT_TRUE(hold(compositor, session, next));
 }
 
 struct Gammastep {
@@ -494,27 +543,6 @@ TEST(WlrootsGamma, ARampOfAnotherSizeIsNeverSent)
     EXPECT_TRUE(hold(compositor, session, distinctRamp(256)));
 }
 
-// rampolo-cli run the way a person runs it, with the test's environment.
-std::string runTool(const std::string& arguments, int& status)
-{
-    std::string out;
-    FILE* pipe = popen((std::string(RAMPOLO_CLI) + " " + arguments + " 2>&1").c_str(), "r");
-    if (!pipe)
-        return out;
-    char chunk[4096];
-    while (const std::size_t n = std::fread(chunk, 1, sizeof chunk, pipe))
-        out.append(chunk, n);
-    const int wait = pclose(pipe);
-    status = WIFEXITED(wait) ? WEXITSTATUS(wait) : -1;
-    return out;
-}
-
-std::string fileText(const std::filesystem::path& path)
-{
-    std::ifstream in(path);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // The keeper holds the ramps, and only it can: the session's other programs
 // (displays, verify, apply, the desktop program) answer from what it holds
 // and never ask the compositor for its outputs, which on wlroots 0.15 would
@@ -531,7 +559,6 @@ TEST(WlrootsGamma, TheKeeperHoldsAndTheOtherProgramsAnswerFromWhatItHolds)
     int status = 0;
     std::string out = runTool("assign " + profile + " --output FAKE-1", status);
     ASSERT_EQ(status, 0) << out;
-    EXPECT_EQ(compositor.nextTable("FAKE-1"), Table{}); // asked for its size by assign, let go
 
     const std::filesystem::path log = config / "keep.log";
     ChildProcess keeper({RAMPOLO_CLI, "keep", "--interval", "1"}, {{}, false, log});
@@ -606,7 +633,6 @@ TEST(WlrootsGamma, OnWlroots015TheKeeperLoadsAnOutputItsRequestLeftWithNoRamp)
     int status = 0;
     const std::string out = runTool("assign " + profile + " --output FAKE-1", status);
     ASSERT_EQ(status, 0) << out;
-    ASSERT_EQ(compositor.nextTable("FAKE-1"), Table{});
     Gammastep gammastep;
     const std::optional<Table> night = compositor.nextTable("FAKE-1");
     ASSERT_TRUE(night && !night->empty());
