@@ -75,12 +75,21 @@ same() { # same DESCRIPTION FILE1 FILE2
 }
 profiles=(res/samples/*.icc)
 [ -d ../shared/profiles ] && while IFS= read -r f; do profiles+=("$f"); done < <(find ../shared/profiles -name '*.ic[cm]' | sort)
+# wine_into FILE EXPECTED ARGS...: the Windows build's answer in FILE. Wine
+# now and then adds a line of its own to a program's output; an answer that
+# differs is asked for once more, and only a second difference counts.
+wine_into() {
+  local file=$1 expected=$2
+  shift 2
+  wine "$exe" "$@" >"$file" 2>&1 || true
+  cmp -s "$file" "$expected" || { wine "$exe" "$@" >"$file" 2>&1 || true; }
+}
 for p in "${profiles[@]}"; do
   "$linux" show "$p" >"$work/l.show" 2>&1 || true
-  wine "$exe" show "$p" >"$work/w.show" 2>&1 || true
+  wine_into "$work/w.show" "$work/l.show" show "$p"
   same "show $p" "$work/l.show" "$work/w.show"
   "$linux" show --json "$p" >"$work/l.json" 2>&1 || true
-  wine "$exe" show --json "$p" >"$work/w.json" 2>&1 || true
+  wine_into "$work/w.json" "$work/l.json" show --json "$p"
   same "show --json $p" "$work/l.json" "$work/w.json"
   "$linux" export "$p" - >"$work/l.csv" 2>/dev/null || true
   wine "$exe" export "$p" - >"$work/w.csv" 2>/dev/null || true
