@@ -139,14 +139,14 @@ try {
     return false;
 }
 
-bool writeHeldRamps(const HeldRamps& held, std::string& reason)
+bool writeHeldRamps(std::string_view text, std::string& reason)
 try {
     const std::optional<std::filesystem::path> path = reportPath();
     if (!path) {
         reason = "XDG_RUNTIME_DIR is not set, so there is no place to tell other programs what the keeper holds";
         return false;
     }
-    const WriteResult written = writeFileDurably(*path, heldRampsText(held));
+    const WriteResult written = writeFileDurably(*path, text);
     if (!written) {
         reason = path->string() + ": " + written.reason;
         return false;

@@ -35,8 +35,9 @@ std::string heldRampsText(const HeldRamps& held);
 // checked against the ramp it describes.
 bool parseHeldRamps(std::string_view text, HeldRamps& held);
 
-// Writes this process's report; false with the reason.
-bool writeHeldRamps(const HeldRamps& held, std::string& reason);
+// Writes this process's report, as heldRampsText made it; false with the
+// reason.
+bool writeHeldRamps(std::string_view text, std::string& reason);
 // Removes it, at the keeper's end.
 void removeHeldRamps();
 // The report of the keeper that runs now on `compositor`, when another

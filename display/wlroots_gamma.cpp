@@ -160,16 +160,8 @@ public:
             if (o->state == Control::Holding && !o->held)
                 letGo(*o);
         wl_display_flush(display_);
-        for (const auto& [global, o] : outputs_) {
-            Output output;
-            output.name = o->shownName();
-            output.id = global;
-            output.rampSize = o->rampSize;
-            output.holder = o->holder;
-            output.monitorId = outputMonitorId(output.name);
-            output.monitorProblem = "the Wayland compositor does not give the monitor's EDID";
-            result.push_back(std::move(output));
-        }
+        for (const auto& [global, o] : outputs_)
+            result.push_back(listedOutput(global, *o, o->holder));
         share();
         return true;
     }
@@ -177,23 +169,14 @@ public:
     bool outputsByName(std::vector<Output>& result, std::string& reason) override
     {
         result.clear();
-        const bool unnamed = std::any_of(outputs_.begin(), outputs_.end(), [](const auto& entry) {
-            return entry.second->name.empty() && entry.second->xdgName.empty();
-        });
-        if (!lost_.empty() || (unnamed && !roundTrip(reason))) {
-            reason = lost_.empty() ? reason : lost_;
+        if (!lost_.empty()) {
+            reason = lost_;
             return false;
         }
-        for (const auto& [global, o] : outputs_) {
-            Output output;
-            output.name = o->shownName();
-            output.id = global;
-            output.rampSize = o->rampSize;
-            output.holder = o->asked || o->keptBy != 0 ? o->holder : RampHolder::Unsaid;
-            output.monitorId = outputMonitorId(output.name);
-            output.monitorProblem = "the Wayland compositor does not give the monitor's EDID";
-            result.push_back(std::move(output));
-        }
+        if (!nameOutputs(reason))
+            return false;
+        for (const auto& [global, o] : outputs_)
+            result.push_back(listedOutput(global, *o, o->asked || o->keptBy != 0 ? o->holder : RampHolder::Unsaid));
         return true;
     }
 
@@ -436,6 +419,28 @@ private:
         o.state = Control::Holding;
     }
 
+    // Outputs come named in the round trip after they are bound: one more
+    // when some have no name yet.
+    bool nameOutputs(std::string& reason)
+    {
+        const bool unnamed = std::any_of(outputs_.begin(), outputs_.end(), [](const auto& entry) {
+            return entry.second->name.empty() && entry.second->xdgName.empty();
+        });
+        return !unnamed || roundTrip(reason);
+    }
+
+    static Output listedOutput(std::uint32_t global, const WaylandOutput& o, RampHolder holder)
+    {
+        Output output;
+        output.name = o.shownName();
+        output.id = global;
+        output.rampSize = o.rampSize;
+        output.holder = holder;
+        output.monitorId = outputMonitorId(output.name);
+        output.monitorProblem = "the Wayland compositor does not give the monitor's EDID";
+        return output;
+    }
+
     // Tells the session's other programs what this one holds, when it has
     // changed since it last did.
     void share()
@@ -454,7 +459,7 @@ private:
             report.outputs.push_back(std::move(held));
         }
         std::string text = heldRampsText(report), reason;
-        if (text != shared_ && writeHeldRamps(report, reason))
+        if (text != shared_ && writeHeldRamps(text, reason))
             shared_ = std::move(text);
     }
 
@@ -464,14 +469,8 @@ private:
     bool followKeeper(std::string& reason)
     {
         const std::optional<HeldRamps> report = keeperHeldRamps(socket_);
-        if (report) {
-            // Names come with the round trip after the outputs are bound.
-            const bool unnamed = std::any_of(outputs_.begin(), outputs_.end(), [](const auto& entry) {
-                return entry.second->name.empty() && entry.second->xdgName.empty();
-            });
-            if (unnamed && !roundTrip(reason))
-                return false;
-        }
+        if (report && !nameOutputs(reason))
+            return false;
         for (auto& [global, o] : outputs_) {
             // Only what the keeper holds is taken from it: whether another
             // program holds the rest is asked as without a keeper.

@@ -543,36 +543,63 @@ TEST(WlrootsGamma, ARampOfAnotherSizeIsNeverSent)
     EXPECT_TRUE(hold(compositor, session, distinctRamp(256)));
 }
 
-// The keeper holds the ramps, and only it can: the session's other programs
-// (displays, verify, apply, the desktop program) answer from what it holds
-// and never ask the compositor for its outputs, which on wlroots 0.15 would
-// take them from it.
-TEST(WlrootsGamma, TheKeeperHoldsAndTheOtherProgramsAnswerFromWhatItHolds)
-{
-    GammaCompositor compositor({"256"});
+// The tests' compositor with one output of 256 entries, a configuration
+// folder of the test's own holding a profile, and the keeper started on it.
+struct KeeperSession : ::testing::Test {
+    GammaCompositor compositor{{"256"}};
     TempDir config;
-    setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
-    const testing::Bytes element =
-        testing::standardVcgt([](int c, int i) { return static_cast<std::uint32_t>(i * (250 - 30 * c)); });
-    const std::string profile = (config / "warm.icc").string();
-    testing::writeFile(profile, testing::profileWithVcgt(element));
-    int status = 0;
-    std::string out = runTool("assign " + profile + " --output FAKE-1", status);
-    ASSERT_EQ(status, 0) << out;
+    std::string profile = (config / "warm.icc").string();
+    VideoRamp calibration;
+    std::filesystem::path log = config / "keep.log";
+    std::unique_ptr<ChildProcess> keeper;
 
-    const std::filesystem::path log = config / "keep.log";
-    ChildProcess keeper({RAMPOLO_CLI, "keep", "--interval", "1"}, {{}, false, log});
-    const VideoRamp calibration = rampFromTable(testing::tableOf(element), 256);
-    // Its listing asks for the output and lets go before it loads.
-    auto nextLoaded = [&](const std::string& output) {
+    void SetUp() override
+    {
+        setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
+        const testing::Bytes element =
+            testing::standardVcgt([](int c, int i) { return static_cast<std::uint32_t>(i * (250 - 30 * c)); });
+        testing::writeFile(profile, testing::profileWithVcgt(element));
+        calibration = rampFromTable(testing::tableOf(element), 256);
+    }
+    void TearDown() override { unsetenv("XDG_CONFIG_HOME"); }
+
+    ::testing::AssertionResult assign(const std::string& output)
+    {
+        int status = 0;
+        const std::string out = runTool("assign " + profile + " --output " + output, status);
+        if (status != 0)
+            return ::testing::AssertionFailure() << out;
+        return ::testing::AssertionSuccess();
+    }
+    void startKeeper()
+    {
+        keeper = std::make_unique<ChildProcess>(std::vector<std::string>{RAMPOLO_CLI, "keep", "--interval", "1"},
+                                                ChildProcess::Options{{}, false, log});
+    }
+    // The next ramp the compositor is given for `output`, past the empty
+    // tables of requests let go (a listing asks for an output and lets go
+    // before a load).
+    std::optional<Table> nextLoaded(const std::string& output)
+    {
         std::optional<Table> table = compositor.nextTable(output);
         while (table && table->empty())
             table = compositor.nextTable(output);
         return table;
-    };
+    }
+};
+
+// The keeper holds the ramps, and only it can: the session's other programs
+// (displays, verify, apply, the desktop program) answer from what it holds
+// and never ask the compositor for its outputs, which on wlroots 0.15 would
+// take them from it.
+TEST_F(KeeperSession, TheKeeperHoldsAndTheOtherProgramsAnswerFromWhatItHolds)
+{
+    ASSERT_TRUE(assign("FAKE-1"));
+    startKeeper();
     ASSERT_EQ(nextLoaded("FAKE-1"), tableOf(calibration)) << fileText(log);
 
-    out = runTool("displays", status);
+    int status = 0;
+    std::string out = runTool("displays", status);
     EXPECT_EQ(status, 0) << out;
     EXPECT_NE(out.find("FAKE-1  256 entries  held by Rampolo  identical  profile: "), std::string::npos) << out;
     out = runTool("displays --json", status);
@@ -591,7 +618,7 @@ TEST(WlrootsGamma, TheKeeperHoldsAndTheOtherProgramsAnswerFromWhatItHolds)
         ASSERT_TRUE(readOutputRamp(*card, outputs[0], ramp, reason)) << reason;
         EXPECT_EQ(ramp, calibration);
         EXPECT_FALSE(card->writeRamp(outputs[0], distinctRamp(256), reason));
-        EXPECT_EQ(reason, "rampolo-cli keep (process " + std::to_string(keeper.pid()) +
+        EXPECT_EQ(reason, "rampolo-cli keep (process " + std::to_string(keeper->pid()) +
                               ") holds output FAKE-1: it loads the profile assigned to the monitor (rampolo-cli "
                               "assign) at its next check");
     }
@@ -602,49 +629,33 @@ TEST(WlrootsGamma, TheKeeperHoldsAndTheOtherProgramsAnswerFromWhatItHolds)
     // A monitor plugged in while it runs gets its calibration once assigned.
     compositor.process.signal(SIGUSR1);
     EXPECT_EQ(compositor.nextTable("FAKE-2"), Table{}); // asked by the keeper, which has nothing to keep there
-    out = runTool("assign " + profile + " --output FAKE-2", status);
-    ASSERT_EQ(status, 0) << out;
+    ASSERT_TRUE(assign("FAKE-2"));
     EXPECT_EQ(nextLoaded("FAKE-2"), tableOf(calibration)) << fileText(log);
 
     // Nothing above took the output from the keeper: its ramp goes with it.
-    EXPECT_EQ(WEXITSTATUS(keeper.stop()), 0);
+    EXPECT_EQ(WEXITSTATUS(keeper->stop()), 0);
     EXPECT_EQ(compositor.nextTable("FAKE-1"), Table{});
     EXPECT_EQ(fileText(log).find("another program"), std::string::npos) << fileText(log);
     EXPECT_FALSE(std::filesystem::exists(compositor.runtime / "rampolo-held.json"));
     out = runTool("displays", status);
     EXPECT_NE(out.find("FAKE-1  256 entries  not held"), std::string::npos) << out;
     EXPECT_NE(out.find("FAKE-2  256 entries  not held"), std::string::npos) << out;
-    unsetenv("XDG_CONFIG_HOME");
 }
 
 // wlroots 0.15 answers the keeper's request for an output gammastep holds
 // by dropping gammastep's ramp and giving the output to nobody: the keeper
 // asks again at once and loads the calibration, rather than leave the
 // output with no ramp at all.
-TEST(WlrootsGamma, OnWlroots015TheKeeperLoadsAnOutputItsRequestLeftWithNoRamp)
+TEST_F(KeeperSession, OnWlroots015TheKeeperLoadsAnOutputItsRequestLeftWithNoRamp)
 {
-    GammaCompositor compositor({"256"});
-    TempDir config;
-    setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
-    const testing::Bytes element =
-        testing::standardVcgt([](int c, int i) { return static_cast<std::uint32_t>(i * (250 - 30 * c)); });
-    const std::string profile = (config / "warm.icc").string();
-    testing::writeFile(profile, testing::profileWithVcgt(element));
-    int status = 0;
-    const std::string out = runTool("assign " + profile + " --output FAKE-1", status);
-    ASSERT_EQ(status, 0) << out;
+    ASSERT_TRUE(assign("FAKE-1"));
     Gammastep gammastep;
     const std::optional<Table> night = compositor.nextTable("FAKE-1");
     ASSERT_TRUE(night && !night->empty());
 
-    const std::filesystem::path log = config / "keep.log";
-    ChildProcess keeper({RAMPOLO_CLI, "keep", "--interval", "1"}, {{}, false, log});
-    std::optional<Table> table = compositor.nextTable("FAKE-1");
-    while (table && table->empty())
-        table = compositor.nextTable("FAKE-1");
-    EXPECT_EQ(table, tableOf(rampFromTable(testing::tableOf(element), 256))) << fileText(log);
-    EXPECT_EQ(WEXITSTATUS(keeper.stop()), 0);
-    unsetenv("XDG_CONFIG_HOME");
+    startKeeper();
+    EXPECT_EQ(nextLoaded("FAKE-1"), tableOf(calibration)) << fileText(log);
+    EXPECT_EQ(WEXITSTATUS(keeper->stop()), 0);
 }
 
 // sway on wlroots' headless back end, as the unprivileged user nobody
