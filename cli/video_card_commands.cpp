@@ -145,9 +145,8 @@ int displaysCommand(const DisplaysRequest& request, std::ostream& out, std::ostr
         return 1;
     // Names alone ask for no ramp (shell completion runs this).
     std::string reason;
-    if (request.names ? !card->outputsByName(outputs, reason) : !listOutputs(*card, outputs, err)) {
-        if (request.names)
-            cannotReadCard(err, reason);
+    if (!(request.names ? card->outputsByName(outputs, reason) : card->outputs(outputs, reason))) {
+        cannotReadCard(err, reason);
         return 1;
     }
     if (outputs.empty()) {

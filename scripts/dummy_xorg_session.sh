@@ -25,3 +25,20 @@ open_curves_and_video_card() {
   xdotool windowmove --sync "$window" "$1" "$2"
   sleep 0.3
 }
+
+# Starts the program on PROFILE, sets $app and $dialog.
+start_program() {
+  build/rampolo "$1" >"$work/rampolo.log" 2>&1 &
+  app=$!
+  dialog=$(xdotool search --sync --onlyvisible --name "Extract and display" | head -1)
+}
+
+# Opens the Video Card window from the dialog (four tab stops from Select
+# Profile) and writes its screenshot to FILE.
+photograph_video_card() {
+  xdotool windowfocus --sync "$dialog" key Tab Tab Tab Tab space
+  window=$(xdotool search --sync --onlyvisible --name "Rampolo - Video Card" | head -1)
+  sleep 0.5
+  import -window "$window" "$1"
+  echo "wrote $1"
+}

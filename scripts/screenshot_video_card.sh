@@ -13,11 +13,5 @@ build/rampolo-cli reset >/dev/null
 build/rampolo-cli apply "$sample" --output DUMMY0 >/dev/null
 build/set_root_profile 0 "$sample"
 
-build/rampolo "$sample" >"$work/rampolo.log" 2>&1 &
-app=$!
-dialog=$(xdotool search --sync --onlyvisible --name "Extract and display" | head -1)
-xdotool windowfocus --sync "$dialog" key Tab Tab Tab Tab space
-window=$(xdotool search --sync --onlyvisible --name "Rampolo - Video Card" | head -1)
-sleep 0.5
-import -window "$window" "$out/video_card.png"
-echo "wrote $out/video_card.png"
+start_program "$sample"
+photograph_video_card "$out/video_card.png"

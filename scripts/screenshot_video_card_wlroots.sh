@@ -25,11 +25,5 @@ build/rampolo-cli keep 2>"$work/keep.log" &
 keeper=$!
 for _ in $(seq 100); do [ "$(grep -c 'loaded the calibration' "$work/keep.log")" -ge 2 ] && break; sleep 0.1; done
 
-build/rampolo "$sample" >"$work/rampolo.log" 2>&1 &
-app=$!
-dialog=$(xdotool search --sync --onlyvisible --name "Extract and display" | head -1)
-xdotool windowfocus --sync "$dialog" key Tab Tab Tab Tab space
-window=$(xdotool search --sync --onlyvisible --name "Rampolo - Video Card" | head -1)
-sleep 0.5
-import -window "$window" "$out/video_card_wlroots.png"
-echo "wrote $out/video_card_wlroots.png"
+start_program "$sample"
+photograph_video_card "$out/video_card_wlroots.png"
