@@ -49,15 +49,21 @@ struct OutputComparison {
             dialog->videoCardWindow()->refresh();
     }
 };
-void compareWithDp1(OutputComparison& c, const std::filesystem::path& profile, Via via)
+// The dialog over a card with DP-1 (1024 entries) and HDMI-1 (256), showing
+// `profile`.
+void openDialog(OutputComparison& c, const std::filesystem::path& profile)
 {
-    c.via = via;
     c.card.addOutput("DP-1", 1024);
     c.card.addOutput("HDMI-1", 256);
     c.platform.videoCard = [&c] { return c.card.open(); };
     c.platform.openAnswers = {q(profile)};
     c.dialog = std::make_unique<MainDialog>(c.platform);
     QTest::mouseClick(control(*c.dialog, Control::SelectProfile), Qt::LeftButton);
+}
+void compareWithDp1(OutputComparison& c, const std::filesystem::path& profile, Via via)
+{
+    c.via = via;
+    openDialog(c, profile);
     QTest::mouseClick(control(*c.dialog, Control::Curves), Qt::LeftButton);
     c.window = c.dialog->curvesWindow();
     if (via != SelectedInVideoCard)
@@ -396,12 +402,7 @@ private slots:
     {
         for (const bool comparing : {false, true}) {
             OutputComparison c;
-            c.card.addOutput("DP-1", 1024);
-            c.card.addOutput("HDMI-1", 256);
-            c.platform.videoCard = [&c] { return c.card.open(); };
-            c.platform.openAnswers = {q(linear)};
-            c.dialog = std::make_unique<MainDialog>(c.platform);
-            QTest::mouseClick(control(*c.dialog, Control::SelectProfile), Qt::LeftButton);
+            openDialog(c, linear);
             QTest::mouseClick(control(*c.dialog, Control::Curves), Qt::LeftButton);
             CurvesWindow* window = c.dialog->curvesWindow();
             if (comparing)
@@ -412,11 +413,7 @@ private slots:
             QCOMPARE(c.dialog->videoCardWindow()->selected()->output.name, expected.toStdString());
         }
         OutputComparison c;
-        c.card.addOutput("DP-1", 1024);
-        c.platform.videoCard = [&c] { return c.card.open(); };
-        c.platform.openAnswers = {q(linear)};
-        c.dialog = std::make_unique<MainDialog>(c.platform);
-        QTest::mouseClick(control(*c.dialog, Control::SelectProfile), Qt::LeftButton);
+        openDialog(c, linear);
         QTest::mouseClick(control(*c.dialog, Control::VideoCard), Qt::LeftButton);
         QTest::mouseClick(control(*c.dialog, Control::Curves), Qt::LeftButton);
         QCOMPARE(c.dialog->curvesWindow()->comparedOutput(), QStringLiteral("DP-1"));
