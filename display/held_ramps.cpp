@@ -42,50 +42,108 @@ std::optional<std::filesystem::path> reportPath()
     return std::filesystem::path(runtime) / "rampolo-held.json";
 }
 
-bool parseJson(const Json& json, HeldRamps& held)
+// The member `key` of `object` when it is there and of the kind `is` tells;
+// null otherwise. operator[] on a const object may not be asked for a key it
+// lacks (undefined behaviour), and the file is another process's word.
+const Json* member(const Json& object, const char* key, bool (Json::*is)() const noexcept)
 {
-    if (!json.is_object() || !json["pid"].is_number_integer() || !json["compositor"].is_string() ||
-        !json["outputs"].is_array())
+    const auto found = object.find(key);
+    return found != object.end() && ((*found).*is)() ? &*found : nullptr;
+}
+
+std::string lacks(const std::string& where, const char* key, const char* kind)
+{
+    return where + "has no \"" + key + "\" that is " + kind;
+}
+
+bool parseOutput(const Json& o, const std::string& where, HeldOutput& output, std::string& reason)
+{
+    const Json* name = o.is_object() ? member(o, "name", &Json::is_string) : nullptr;
+    if (!name) {
+        reason = o.is_object() ? lacks(where, "name", "a string") : where + "is not an object";
         return false;
-    held.pid = json["pid"].get<long>();
-    held.compositor = json["compositor"].get<std::string>();
-    for (const Json& o : json["outputs"]) {
-        if (!o.is_object() || !o["name"].is_string() || !o["holder"].is_string() || !o["entries"].is_number_integer())
+    }
+    output.name = name->get<std::string>();
+    const std::string at = where + "(" + output.name + ") ";
+    const Json* holder = member(o, "holder", &Json::is_string);
+    const Json* entries = member(o, "entries", &Json::is_number_integer);
+    if (!holder || !entries) {
+        reason = !holder ? lacks(at, "holder", "a string") : lacks(at, "entries", "a whole number");
+        return false;
+    }
+    const auto holderKey = holder->get<std::string>();
+    const auto* known = std::find_if(std::begin(kHolderKeys), std::end(kHolderKeys),
+                                     [&](const HolderKey& k) { return holderKey == k.key; });
+    if (known == std::end(kHolderKeys)) {
+        reason = at + "names a holder nobody knows: \"" + holderKey + "\"";
+        return false;
+    }
+    output.holder = known->holder;
+    const auto size = entries->get<long long>();
+    if (size != 0 && (size < 2 || size > kMostEntries)) {
+        reason = at + "has " + std::to_string(size) + " entries: a ramp has 0 or 2 to " +
+                 std::to_string(kMostEntries);
+        return false;
+    }
+    output.rampSize = static_cast<int>(size);
+    const auto ramp = o.find("ramp");
+    if (ramp == o.end() || ramp->is_null()) {
+        if (output.holder == RampHolder::Rampolo) {
+            reason = at + "is held by Rampolo but has no ramp";
             return false;
-        HeldOutput output;
-        output.name = o["name"].get<std::string>();
-        const auto holder = o["holder"].get<std::string>();
-        const auto* known = std::find_if(std::begin(kHolderKeys), std::end(kHolderKeys),
-                                         [&](const HolderKey& k) { return holder == k.key; });
-        if (known == std::end(kHolderKeys))
-            return false;
-        output.holder = known->holder;
-        const auto entries = o["entries"].get<long long>();
-        if (entries != 0 && (entries < 2 || entries > kMostEntries))
-            return false;
-        output.rampSize = static_cast<int>(entries);
-        if (!o.contains("ramp") || o["ramp"].is_null()) {
-            if (output.holder == RampHolder::Rampolo)
-                return false;
-        } else {
-            const Json& ramp = o["ramp"];
-            if (!ramp.is_object() || output.holder != RampHolder::Rampolo)
-                return false;
-            VideoRamp values;
-            for (const Channel c : kChannels) {
-                const Json& channel = ramp[kChannelKeys[c]];
-                if (!channel.is_array() || channel.size() != static_cast<std::size_t>(output.rampSize))
-                    return false;
-                for (const Json& v : channel) {
-                    if (!v.is_number_unsigned() || v.get<std::uint64_t>() > 65535)
-                        return false;
-                    values.channels[c].push_back(static_cast<std::uint16_t>(v.get<std::uint64_t>()));
-                }
-            }
-            if (!values.valid())
-                return false;
-            output.ramp = std::move(values);
         }
+        return true;
+    }
+    if (!ramp->is_object() || output.holder != RampHolder::Rampolo) {
+        reason = !ramp->is_object() ? at + "has a ramp that is not an object"
+                                    : at + "has a ramp but is not held by Rampolo";
+        return false;
+    }
+    VideoRamp values;
+    for (const Channel c : kChannels) {
+        const Json* channel = member(*ramp, kChannelKeys[c], &Json::is_array);
+        if (!channel || channel->size() != static_cast<std::size_t>(output.rampSize)) {
+            reason = at + "has no " + kChannelKeys[c] + " channel of " + std::to_string(output.rampSize) +
+                     " values";
+            return false;
+        }
+        for (const Json& v : *channel) {
+            if (!v.is_number_unsigned() || v.get<std::uint64_t>() > 65535) {
+                reason = at + "has a " + kChannelKeys[c] + " value that is not a whole number from 0 to 65535";
+                return false;
+            }
+            values.channels[c].push_back(static_cast<std::uint16_t>(v.get<std::uint64_t>()));
+        }
+    }
+    if (!values.valid()) {
+        reason = at + "has a ramp whose channels differ in length";
+        return false;
+    }
+    output.ramp = std::move(values);
+    return true;
+}
+
+bool parseJson(const Json& json, HeldRamps& held, std::string& reason)
+{
+    if (!json.is_object()) {
+        reason = "it is not a JSON object";
+        return false;
+    }
+    const Json* pid = member(json, "pid", &Json::is_number_integer);
+    const Json* compositor = member(json, "compositor", &Json::is_string);
+    const Json* outputs = member(json, "outputs", &Json::is_array);
+    if (!pid || !compositor || !outputs) {
+        reason = !pid          ? lacks("it ", "pid", "a whole number")
+                 : !compositor ? lacks("it ", "compositor", "a string")
+                               : lacks("it ", "outputs", "a list");
+        return false;
+    }
+    held.pid = pid->get<long>();
+    held.compositor = compositor->get<std::string>();
+    for (std::size_t i = 0; i < outputs->size(); ++i) {
+        HeldOutput output;
+        if (!parseOutput((*outputs)[i], "output " + std::to_string(i + 1) + " ", output, reason))
+            return false;
         held.outputs.push_back(std::move(output));
     }
     return true;
@@ -122,20 +180,23 @@ std::string heldRampsText(const HeldRamps& held)
     return json.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
 }
 
-bool parseHeldRamps(std::string_view text, HeldRamps& held)
+bool parseHeldRamps(std::string_view text, HeldRamps& held, std::string& reason)
 try {
     held = HeldRamps();
     const Json json = Json::parse(text, nullptr, false);
-    if (json.is_discarded() || !parseJson(json, held)) {
-        held = HeldRamps();
-        return false;
-    }
-    return true;
-} catch (const nlohmann::json::exception&) {
+    if (json.is_discarded())
+        reason = "it is not JSON";
+    else if (parseJson(json, held, reason))
+        return true;
     held = HeldRamps();
+    return false;
+} catch (const nlohmann::json::exception& e) {
+    held = HeldRamps();
+    reason = e.what();
     return false;
 } catch (const std::bad_alloc&) {
     held = HeldRamps();
+    reason = systemErrorText(ENOMEM);
     return false;
 }
 
@@ -163,7 +224,7 @@ void removeHeldRamps()
         removeFile(*path);
 }
 
-std::optional<HeldRamps> keeperHeldRamps(const std::string& compositor)
+std::optional<HeldRamps> keeperHeldRamps(const std::string& compositor, std::string* problem)
 try {
     const std::optional<KeeperLock::Running> keeper = KeeperLock::running();
     const std::optional<std::filesystem::path> path = reportPath();
@@ -177,7 +238,12 @@ try {
     if (!text.empty() && !file->readAt(text.data(), text.size(), 0))
         return std::nullopt;
     HeldRamps held;
-    if (!parseHeldRamps(text, held) || held.pid != keeper->pid || held.compositor != compositor)
+    if (!parseHeldRamps(text, held, reason)) {
+        if (problem)
+            *problem = path->string() + ": " + reason;
+        return std::nullopt;
+    }
+    if (held.pid != keeper->pid || held.compositor != compositor)
         return std::nullopt;
     return held;
 } catch (const std::bad_alloc&) {

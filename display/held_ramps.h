@@ -31,9 +31,10 @@ struct HeldRamps {
 };
 
 std::string heldRampsText(const HeldRamps& held);
-// False when the text is not a report this program wrote: every size is
-// checked against the ramp it describes.
-bool parseHeldRamps(std::string_view text, HeldRamps& held);
+// False with the reason when the text is not a report this program wrote:
+// every member is checked for being there and of its kind, every size
+// against the ramp it describes.
+bool parseHeldRamps(std::string_view text, HeldRamps& held, std::string& reason);
 
 // Writes this process's report, as heldRampsText made it; false with the
 // reason.
@@ -41,7 +42,8 @@ bool writeHeldRamps(std::string_view text, std::string& reason);
 // Removes it, at the keeper's end.
 void removeHeldRamps();
 // The report of the keeper that runs now on `compositor`, when another
-// process keeps and has written one.
-std::optional<HeldRamps> keeperHeldRamps(const std::string& compositor);
+// process keeps and has written one. A report that cannot be believed is
+// none; why, in `problem` when given ("<path>: output 1 (DP-1) has no ...").
+std::optional<HeldRamps> keeperHeldRamps(const std::string& compositor, std::string* problem = nullptr);
 
 } // namespace rampolo::display
