@@ -102,7 +102,8 @@ inline constexpr Command kKeep = {
     "it with status 1.\n"
     "\n"
     "--install writes a systemd user unit (bound to graphical-session.target) and an XDG autostart entry and "
-    "starts the keeper where a user service manager runs; --uninstall stops it and removes both.\n"
+    "starts the keeper where a user service manager runs, else enables the unit for the next login; "
+    "--uninstall stops the running keeper and removes them.\n"
     "\n"
     "On Windows Ctrl-C, Ctrl-Break, closing its console or taskkill /PID end it with status 0; --install puts a "
     "shortcut in the Startup folder and starts the keeper through it, minimized; --uninstall stops it and "
@@ -166,6 +167,11 @@ inline constexpr std::string_view kUninstallOption = "stop it and no longer star
 inline constexpr const char* kNameValue = "NAME";
 inline constexpr const char* kDirValue = "DIR";
 inline constexpr const char* kSecondsValue = "SECONDS";
+
+// What assign says after recording a profile that no keeper runs or
+// starts at login to load.
+inline constexpr std::string_view kNoKeeperToLoadIt =
+    "no keeper loads it yet: run rampolo-cli keep, or keep --install to keep it loaded from the next login";
 
 // Usage problems the declarations cannot name.
 inline constexpr std::string_view kNoCommand = "no command given";

@@ -8,6 +8,7 @@
 #include <iomanip>
 #include <sstream>
 
+#include "cli_texts.h"
 #include "colord.h"
 #include "commands.h"
 #include "durable_file.h"
@@ -27,8 +28,11 @@
 
 #include "windows_text.h"
 #else
+#include <csignal>
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -96,6 +100,24 @@ bool userServiceManager()
 }
 #endif
 
+// Whether a keeper loads what assign records: one runs now, or one is set
+// to start at login.
+bool keeperKeeps()
+{
+    if (display::KeeperLock::holder() != 0)
+        return true;
+    LoginStart files;
+    std::string reason;
+    if (!loginStartFiles(files, reason))
+        return false;
+    for (const std::filesystem::path& path : files.all()) {
+        std::error_code ec;
+        if (std::filesystem::exists(path, ec))
+            return true;
+    }
+    return false;
+}
+
 // This program's own file, which login is to start.
 bool thisProgram(std::filesystem::path& program, std::string& reason)
 {
@@ -147,27 +169,62 @@ bool setUpLoginStart(const LoginStart& files, const std::filesystem::path& progr
     return true;
 }
 
-void stopRunningKeeper(std::ostream& out, std::ostream& err)
+bool stopRunningKeeper(std::ostream& out, std::ostream& err)
 {
     const long pid = display::KeeperLock::holder();
     std::string reason;
     if (!pid)
-        return;
-    if (display::askKeeperToStop(pid, reason))
+        return true;
+    if (display::askKeeperToStop(pid, reason)) {
         out << "stopped the keeper (process " << pid << ")\n";
-    else
-        err << "rampolo-cli: the keeper (process " << pid << ") did not stop: " << reason << "\n";
+        return true;
+    }
+    err << "rampolo-cli: the keeper (process " << pid << ") did not stop: " << reason << "\n";
+    return false;
 }
 #else
+// Makes `folder` where it is missing; false, said on `err` with the reason
+// of the call that failed (a file where a folder should be, a folder that
+// may not be written), when it cannot.
+bool madeFolder(const std::filesystem::path& folder, std::ostream& err)
+{
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (ec)
+        err << utf8String(folder) << ": could not be created (" << ec.message() << ")\n";
+    return !ec;
+}
+
+// Enables the unit as `systemctl --user enable` would, for a service
+// manager that does not run now: the autostart entry says that systemd
+// starts the keeper, so the unit must be enabled for the next login.
+bool enableForNextLogin(const LoginStart& files, std::ostream& out, std::ostream& err)
+{
+    for (const std::filesystem::path& link : keeperUnitLinks(files.unit)) {
+        if (!madeFolder(link.parent_path(), err))
+            return false;
+        std::error_code ec;
+        if (std::filesystem::is_symlink(std::filesystem::symlink_status(link, ec)))
+            std::filesystem::remove(link, ec);
+        std::filesystem::create_symlink(files.unit, link, ec);
+        if (ec) {
+            err << utf8String(link) << ": could not be linked to the unit (" << ec.message() << ")\n";
+            return false;
+        }
+        out << "linked " << utf8String(link) << " to the unit\n";
+    }
+    return true;
+}
+
 // The unit and the autostart entry, then the unit started where a user
-// service manager runs.
+// service manager runs, else enabled for the next login.
 bool setUpLoginStart(const LoginStart& files, const std::filesystem::path& program, std::ostream& out,
                      std::ostream& err)
 {
     for (const auto& [path, text] :
          {std::pair(files.unit, keeperUnitText(program)), std::pair(files.autostart, keeperAutostartText(program))}) {
-        std::error_code ec;
-        std::filesystem::create_directories(path.parent_path(), ec);
+        if (!madeFolder(path.parent_path(), err))
+            return false;
         const WriteResult written = writeFileDurably(path, text);
         if (!written) {
             err << utf8String(path) << ": could not be written (" << written.reason << ")\n";
@@ -176,21 +233,78 @@ bool setUpLoginStart(const LoginStart& files, const std::filesystem::path& progr
         out << "wrote " << utf8String(path) << "\n";
     }
     if (userServiceManager()) {
-        if (systemctlUser({"daemon-reload"}) == 0 && systemctlUser({"enable", "--now", kKeeperUnitName}) == 0)
+        if (systemctlUser({"daemon-reload"}) == 0 && systemctlUser({"enable", "--now", kKeeperUnitName}) == 0) {
             out << "started " << kKeeperUnitName << " (systemctl --user status " << kKeeperUnitName << " shows it)\n";
-        else
-            err << "rampolo-cli: the user service manager did not start " << kKeeperUnitName
-                << "; it starts at the next login\n";
-    } else {
-        out << "no user service manager runs here: the keeper starts at the next login (the autostart entry)\n";
+            return true;
+        }
+        err << "rampolo-cli: the user service manager did not start " << kKeeperUnitName << "\n";
     }
+    if (!enableForNextLogin(files, out, err))
+        return false;
+    out << "no user service manager runs here now: the keeper starts at the next login (through the unit where "
+        << "systemd runs the session, else through the autostart entry)\n";
     return true;
 }
 
-void stopRunningKeeper(std::ostream& out, std::ostream&)
+// Sends SIGTERM to the keeper `pid`, which it ends on with the ramps as
+// loaded, and waits up to five seconds for it to end. A pidfd is waited on
+// where the kernel has them: it names the process, not a number a new
+// process may take.
+bool endKeeper(long pid, std::string& reason)
+{
+    constexpr int kPatienceMs = 5000;
+    // Through syscall(): glibc 2.36's <sys/pidfd.h> declares its wrappers
+    // without C linkage, so C++ cannot link them.
+    const int fd = static_cast<int>(syscall(SYS_pidfd_open, static_cast<pid_t>(pid), 0));
+    if (fd >= 0) {
+        int ready = -1;
+        if (syscall(SYS_pidfd_send_signal, fd, SIGTERM, nullptr, 0) == 0) {
+            pollfd ended = {fd, POLLIN, 0};
+            while ((ready = poll(&ended, 1, kPatienceMs)) < 0 && errno == EINTR) {}
+        }
+        const int error = errno;
+        close(fd);
+        if (ready < 0 && error != ESRCH)
+            reason = std::strerror(error);
+        else if (ready == 0)
+            reason = "it had not ended 5 s after SIGTERM";
+        return reason.empty();
+    }
+    if (errno == ESRCH)
+        return true;
+    if (kill(static_cast<pid_t>(pid), SIGTERM) != 0) {
+        reason = std::strerror(errno);
+        return errno == ESRCH;
+    }
+    // Older kernels: asked again every 50 ms whether the process is there.
+    for (int waited = 0; waited < kPatienceMs; waited += 50) {
+        if (kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
+            return true;
+        const timespec step = {0, 50 * 1000 * 1000};
+        nanosleep(&step, nullptr);
+    }
+    reason = "it had not ended 5 s after SIGTERM";
+    return false;
+}
+
+// The unit stopped through the service manager, which would otherwise see
+// its keeper fail; a keeper started otherwise (the autostart entry, by
+// hand) ended by its process id, which its lock names.
+bool stopRunningKeeper(std::ostream& out, std::ostream& err)
 {
     if (userServiceManager() && systemctlUser({"disable", "--now", kKeeperUnitName}) == 0)
         out << "stopped " << kKeeperUnitName << "\n";
+    const long pid = display::KeeperLock::holder();
+    if (!pid)
+        return true;
+    std::string reason;
+    if (endKeeper(pid, reason)) {
+        out << "stopped the running keeper (process " << pid << ")\n";
+        return true;
+    }
+    err << "rampolo-cli: the running keeper (process " << pid << ") did not stop (" << reason
+        << "); kill " << pid << " ends it\n";
+    return false;
 }
 #endif
 
@@ -219,10 +333,17 @@ int uninstallKeeper(std::ostream& out, std::ostream& err)
         err << "rampolo-cli: " << reason << "\n";
         return 1;
     }
-    stopRunningKeeper(out, err);
+    const bool stopped = stopRunningKeeper(out, err);
     int status = 0;
     bool removed = false;
-    for (const std::filesystem::path& path : files.all()) {
+    std::vector<std::filesystem::path> all = files.all();
+#ifndef _WIN32
+    // The links that enable the unit go before it, as systemctl disable
+    // takes them; where the service manager ran that, none is left.
+    const std::vector<std::filesystem::path> links = keeperUnitLinks(files.unit);
+    all.insert(all.begin(), links.begin(), links.end());
+#endif
+    for (const std::filesystem::path& path : all) {
         std::error_code ec;
         if (std::filesystem::remove(path, ec)) {
             out << "removed " << utf8String(path) << "\n";
@@ -238,7 +359,7 @@ int uninstallKeeper(std::ostream& out, std::ostream& err)
     if (userServiceManager())
         systemctlUser({"daemon-reload"});
 #endif
-    return status;
+    return stopped ? status : 1;
 }
 
 } // namespace
@@ -325,12 +446,16 @@ int assignCommand(const AssignRequest& request, std::ostream& out, std::ostream&
     }
     out << monitor << ": keeps " << utf8String(assignments.find(output.monitorId)->profile)
         << (expected.linearWithoutTag ? " (" + std::string(kLinearExpectedText) + ")" : "") << "\n";
+    const bool kept = keeperKeeps();
 #ifndef _WIN32
     if (display::assignColordProfile(output.name, std::filesystem::absolute(profile), reason))
         out << monitor << ": colord's default profile for it too\n";
     else
-        out << monitor << ": colord did not take it (" << reason << "); Rampolo's keeper keeps it all the same\n";
+        out << monitor << ": colord did not take it (" << reason << ")"
+            << (kept ? "; Rampolo's keeper keeps it all the same" : "") << "\n";
 #endif
+    if (!kept)
+        out << monitor << ": " << cli_texts::kNoKeeperToLoadIt << "\n";
     return 0;
 }
 

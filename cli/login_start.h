@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "login_start_files.h"
 
@@ -24,6 +25,11 @@ using display::kKeeperUnitName;
 // The files' texts, starting `program` (an absolute path) with "keep".
 std::string keeperUnitText(const std::filesystem::path& program);
 std::string keeperAutostartText(const std::filesystem::path& program);
+// The links `systemctl --user enable` makes for the unit at `unit`: one in
+// the .wants folder beside it of each target its [Install] section names.
+// A systemd session starts the unit at login through them, and skips the
+// autostart entry, so that one keeper starts either way.
+std::vector<std::filesystem::path> keeperUnitLinks(const std::filesystem::path& unit);
 #endif
 
 } // namespace rampolo

@@ -10,7 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   argyll colord-data edid-decode
   clang-14 libclang-rt-14-dev
-  desktop-file-utils appstream dpkg-dev xdg-utils systemd
+  desktop-file-utils appstream dpkg-dev xdg-utils systemd libglib2.0-bin
   locales
   qt6-wayland weston
   libwayland-dev libwayland-bin wayland-protocols libwlroots-dev sway
