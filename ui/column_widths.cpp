@@ -61,4 +61,24 @@ std::array<int, kColumnCount> fittedColumnWidths(const VcgtTable& table, const Q
     return widths;
 }
 
+std::vector<int> fitWithin(std::vector<int> wanted, int room)
+{
+    std::vector<int> sorted = wanted;
+    std::sort(sorted.begin(), sorted.end());
+    // The common width: the largest at which the columns narrower than it,
+    // whole, and the others at it, take no more than the room.
+    int used = 0;
+    for (std::size_t k = 0; k < sorted.size(); ++k) {
+        const int rest = static_cast<int>(sorted.size() - k);
+        if (used + sorted[k] * rest > room) {
+            const int cap = std::max(0, (room - used) / rest);
+            for (int& w : wanted)
+                w = std::min(w, cap);
+            return wanted;
+        }
+        used += sorted[k];
+    }
+    return wanted;
+}
+
 } // namespace rampolo

@@ -2,6 +2,7 @@
 
 #include <QFontMetrics>
 #include <array>
+#include <vector>
 
 #include "table_columns.h"
 #include "vcgt_table.h"
@@ -21,5 +22,10 @@ struct ColumnNeeds {
 // keeps this to a few dozen measurements however many rows there are.
 std::array<int, kColumnCount> fittedColumnWidths(const VcgtTable& table, const QFontMetrics& cellFont,
                                                  const ColumnNeeds& needs);
+
+// Widths for columns that want `wanted` within `room` pixels: all as wanted
+// when they fit, else the widest cut down to one common width and the rest
+// left whole, so a long cell costs its own column and no other.
+std::vector<int> fitWithin(std::vector<int> wanted, int room);
 
 } // namespace rampolo

@@ -2,7 +2,6 @@
 
 #include <QBuffer>
 #include <QFile>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -13,11 +12,15 @@
 #include <QVBoxLayout>
 
 #include "cal_file.h"
+#include "card_answers.h"
 #include "comparison.h"
+#include "difference_figures.h"
 #include "messages.h"
+#include "mnemonic.h"
 #include "platform.h"
 #include "output_access.h"
 #include "output_status.h"
+#include "profile_name.h"
 #include "ui_texts.h"
 
 namespace rampolo {
@@ -41,14 +44,14 @@ CurvesWindow::CurvesWindow(const VcgtTable& table, Platform& platform, QWidget* 
     differenceLayout->addWidget(figures_);
     differenceLayout->addWidget(difference_, 1);
     tabs_->addTab(differencePage, QString::fromLatin1(texts::kDifferenceTab));
-    compare_ = new QPushButton(QString::fromLatin1(texts::kCompareWithButton), this);
+    compare_ = new QPushButton(withMnemonic(texts::kCompareWithButton, texts::kCompareWithKey), this);
     compare_->setObjectName(QStringLiteral("compareWith"));
     compare_->setEnabled(false);
     auto* menu = new QMenu(compare_);
     menu->setObjectName(QStringLiteral("compareWithMenu"));
     compare_->setMenu(menu);
     connect(menu, &QMenu::aboutToShow, this, &CurvesWindow::fillCompareMenu);
-    save_ = new QPushButton(QString::fromLatin1(texts::kSaveImageButton), this);
+    save_ = new QPushButton(withMnemonic(texts::kSaveImageButton, texts::kSaveImageKey), this);
     save_->setObjectName(QStringLiteral("saveImage"));
     save_->setEnabled(false);
     connect(save_, &QPushButton::clicked, this, &CurvesWindow::saveImage);
@@ -59,7 +62,7 @@ CurvesWindow::CurvesWindow(const VcgtTable& table, Platform& platform, QWidget* 
     buttons->addWidget(compare_);
     buttons->addWidget(note_, 1);
     buttons->addWidget(save_);
-    auto* close = new QPushButton(QString::fromLatin1(texts::kCloseButton), this);
+    auto* close = new QPushButton(withMnemonic(texts::kCloseButton, texts::kCloseKey), this);
     close->setObjectName(QStringLiteral("closeButton"));
     connect(close, &QPushButton::clicked, this, &QWidget::close);
     buttons->addWidget(close);
@@ -112,16 +115,32 @@ void CurvesWindow::setVideoCardFollowing(bool following)
 
 void CurvesWindow::showOutputRamp(const QString& output, const std::optional<VcgtTable>& table)
 {
+    if (comparison_ && comparedOutput_.isEmpty())
+        return;
+    compareOutputRamp(output, table);
+}
+
+void CurvesWindow::removeComparison() { compareOutputRamp({}, std::nullopt); }
+
+void CurvesWindow::compareOutputRamp(const QString& output, const std::optional<VcgtTable>& table)
+{
     setOverlay(output, table);
+    figures_->setToolTip(QString());
     comparedOutput_ = table ? output : QString();
     updateRereadTimer();
+}
+
+void CurvesWindow::noAnswer(const std::string& reason)
+{
+    note_->setText(QString::fromLatin1(texts::kComparedOutputNoAnswer)
+                       .arg(comparedOutput_, QString::fromStdString(reason)));
 }
 
 QString CurvesWindow::comparisonNote() const { return note_->text(); }
 
 void CurvesWindow::endOutputComparison(const QString& note)
 {
-    showOutputRamp({}, std::nullopt);
+    removeComparison();
     note_->setText(note);
 }
 
@@ -137,6 +156,8 @@ void CurvesWindow::followOutput(const display::Output* output, const VideoRamp& 
             QString::fromLatin1(texts::kComparedOutputUnreadable).arg(name, QString::fromStdString(reason)));
     else if (const VcgtTable table = tableFromRamp(ramp); !comparison_ || !(table == *comparison_))
         setOverlay(name, table);
+    else
+        note_->clear(); // answered again after a silence
 }
 
 void CurvesWindow::followOutputs(const std::vector<display::OutputStatus>& statuses)
@@ -161,17 +182,26 @@ void CurvesWindow::rereadOutput()
     std::vector<display::Output> outputs;
     std::string why;
     if (!card_ || !card_->outputs(outputs, why)) {
-        // The session's display server went away, or cannot be reached.
+        // The session's display server stalls (a stopped or busy server), or
+        // cannot be reached for now: nothing is known of the output, which
+        // stays compared with until a listing without it. The card is opened
+        // again next time, as a connection that timed out is spent.
         card_.reset();
-        endOutputComparison(QString::fromLatin1(texts::kComparedOutputUnreadable)
-                                .arg(comparedOutput_, opened.isEmpty() ? QString::fromStdString(why) : opened));
+        noAnswer(opened.isEmpty() ? why : opened.toStdString());
         return;
     }
     for (const display::Output& o : outputs)
         if (QString::fromStdString(o.name) == comparedOutput_) {
             VideoRamp ramp;
-            if (!o.switchedOff && !display::readOutputRamp(*card_, o, ramp, why))
+            if (!o.switchedOff && !display::readOutputRamp(*card_, o, ramp, why)) {
+                std::string silence;
+                if (!cardAnswers(*card_, silence)) {
+                    card_.reset();
+                    noAnswer(why);
+                    return;
+                }
                 ramp = {};
+            }
             followOutput(&o, ramp, why);
             return;
         }
@@ -201,7 +231,8 @@ void CurvesWindow::updateFigures()
     QString text = QString::fromLatin1(texts::kComparisonHeading)
                        .arg(comparisonLabel_, QLatin1String(differenceWord(c.verdict)),
                             QString::fromStdString(largestDifferenceText(c)));
-    text += QStringLiteral("\n") + QString::fromStdString(comparisonFigures(c));
+    // Signed, as the plot below draws them: the core's figures give sizes.
+    text += QStringLiteral("\n") + differenceFigures(table_, *comparison_);
     figures_->setText(text);
 }
 
@@ -228,7 +259,7 @@ void CurvesWindow::fillCompareMenu()
     }
     if (comparison_) {
         menu->addSeparator();
-        menu->addAction(QString::fromLatin1(texts::kCompareNone), this, [this] { showOutputRamp({}, std::nullopt); });
+        menu->addAction(QString::fromLatin1(texts::kCompareNone), this, &CurvesWindow::removeComparison);
     }
 }
 
@@ -243,15 +274,18 @@ void CurvesWindow::compareWithFile()
     if (!chosen)
         return;
     VcgtTable table;
-    const LoadResult result = loadAny(QFile::encodeName(*chosen).toStdString(), table);
+    LoadDetails details;
+    const LoadResult result = loadAny(QFile::encodeName(*chosen).toStdString(), table, &details);
     if (!result) {
         const std::string_view text = loadFailureText(result.outcome);
         platform_.message(this, MessageKind::Error, QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())),
                           QString::fromLatin1(texts::kCompareCaption), QString::fromStdString(result.reason));
         return;
     }
-    showOutputRamp({}, std::nullopt);
-    setOverlay(QFileInfo(*chosen).completeBaseName(), table);
+    removeComparison();
+    const ProfileName name = profileName(*chosen, QString::fromStdString(details.description));
+    setOverlay(name.text, table);
+    figures_->setToolTip(name.tooltip);
     tabs_->setCurrentIndex(2);
 }
 
@@ -273,7 +307,7 @@ void CurvesWindow::compareWithOutput(const QString& output)
                           reason.isEmpty() ? QString::fromStdString(why) : reason);
         return;
     }
-    showOutputRamp(output, tableFromRamp(ramp));
+    compareOutputRamp(output, tableFromRamp(ramp));
     tabs_->setCurrentIndex(2);
 }
 

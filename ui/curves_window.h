@@ -38,9 +38,12 @@ public:
     // Lets tests make Save Image's file-system calls fail.
     void setFileOps(const FileOps& ops) { fileOps_ = &ops; }
 
-    // An output's ramp, dashed over the curves and followed from then on
-    // (none: the comparison removed).
+    // The output selected in the Video Card window: its ramp, dashed over
+    // the curves and followed from then on (none: the comparison removed).
+    // A comparison with a file stays: it was chosen, a selection was not.
     void showOutputRamp(const QString& output, const std::optional<VcgtTable>& table);
+    // The comparison removed, whatever it was with.
+    void removeComparison();
     // The output compared with, or an empty string.
     const QString& comparedOutput() const { return comparedOutput_; }
     // Why the last comparison with an output ended, or an empty string.
@@ -78,6 +81,10 @@ protected:
 
 private:
     void setOverlay(const QString& label, const std::optional<VcgtTable>& table);
+    // The comparison becomes the output's ramp (none: removed).
+    void compareOutputRamp(const QString& output, const std::optional<VcgtTable>& table);
+    // The display server did not answer: the comparison stays as last read.
+    void noAnswer(const std::string& reason);
     // The compared output as read now: its listing entry and ramp, or null
     // when it is not connected.
     void followOutput(const display::Output* output, const VideoRamp& ramp, const std::string& reason);

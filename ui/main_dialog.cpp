@@ -283,7 +283,7 @@ bool MainDialog::loadProfile(const QString& path)
     details_ = std::move(details);
     pathLabel_->setToolTip(pathTooltip(profilePath_, details_));
     shownTitle_ = profileTitle_;
-    lastProfile_ = ProfileOnShow{profileTitle_, table_};
+    lastProfile_ = ProfileOnShow{profileTitle_, table_, profilePath_};
     showTable();
     if (curves_)
         curves_->showProfile(shownTitle_);

@@ -48,11 +48,13 @@ inline constexpr const char* kHoverChannel = "\n%1 %2  gamma %3";
 inline constexpr const char* kCurvesTab = "Curves";
 inline constexpr const char* kGammaTab = "Gamma";
 inline constexpr const char* kSaveImageButton = "Save Image...";
+inline constexpr char kSaveImageKey = 'S';
 inline constexpr const char* kNoProfilePlot = "No profile loaded";
 inline constexpr const char* kInputAxis = "Input (index)";
 inline constexpr const char* kDifferenceTab = "Difference";
 inline constexpr const char* kNoComparisonPlot = "Compare with... a second calibration to see the difference";
 inline constexpr const char* kCompareWithButton = "Compare with...";
+inline constexpr char kCompareWithKey = 'C';
 inline constexpr const char* kCompareWithFile = "Profile or Calibration File...";
 inline constexpr const char* kCompareWithOutput = "Video Card: %1";
 inline constexpr const char* kCompareNone = "No Comparison";
@@ -62,13 +64,23 @@ inline constexpr const char* kCompareCaption = "Compare";
 // the largest difference in percent, in the words of rampolo-cli diff.
 inline constexpr const char* kComparisonHeading =
     "Against %1: %2, %3\nDifferences: compared minus on show, in 16-bit units";
+// A channel's differences: %1 the channel, %2 the largest with its sign (%3
+// of full scale), %4 its index, %5 the root mean square (%6 of full scale).
+inline constexpr const char* kDifferenceLine = "%1 largest %2 (%3) at %4, rms %5 (%6)";
 // The legend of the dashed curves: %1 the output.
 inline constexpr const char* kOverlayLegend = "dashed: %1";
 // Why a comparison with an output ended: %1 the output (%2 the reason).
 inline constexpr const char* kComparedOutputGone = "%1 is no longer connected: its comparison has ended.";
 inline constexpr const char* kComparedOutputOff = "%1 was switched off: its comparison has ended.";
 inline constexpr const char* kComparedOutputUnreadable = "%1's ramp cannot be read (%2): its comparison has ended.";
+// The display server does not answer, which a stopped or busy server does
+// for a while: %1 the output, %2 the reason.
+inline constexpr const char* kComparedOutputNoAnswer =
+    "%1 cannot be read now (%2): the comparison stays and goes on when the display server answers.";
 inline constexpr const char* kCloseButton = "Close";
+// Each button's Alt+letter, marked in its caption where the letter first
+// occurs (the captions stay as the help page names them).
+inline constexpr char kCloseKey = 'o';
 
 // The Video Card window.
 inline constexpr const char* kVideoCardTitle = "Rampolo - Video Card";
@@ -86,16 +98,22 @@ inline constexpr const char* kSourceColumn = "Found in";
 inline constexpr const char* kNoProfile = "none";
 inline constexpr const char* kScreenLevel = " (whole screen)";
 inline constexpr const char* kShowButton = "Show";
+inline constexpr char kShowKey = 'S';
 inline constexpr const char* kCompareButton = "Compare";
+inline constexpr char kCompareKey = 'C';
 inline constexpr const char* kLoadButton = "Load calibration";
+inline constexpr char kLoadKey = 'L';
 inline constexpr const char* kLoadAssignedButton = "Load assigned profile";
+inline constexpr char kLoadAssignedKey = 'p';
 // Why Compare and Load calibration do nothing yet.
 inline constexpr const char* kNoProfileOnShow =
     "No profile is open: choose one with Select Profile in the main window to compare with or load it.";
 inline constexpr const char* kNoAssignedProfile = "No profile is assigned to this output, or it cannot be read.";
-// The assigned profile shown by its description: %1 description, %2 where it is.
-inline constexpr const char* kProfileByDescription = "%1 (%2)";
+// A profile that exists only as the bytes of an X property, where a file's
+// name would be.
+inline constexpr const char* kInXProperty = "(in the X property)";
 inline constexpr const char* kResetButton = "Reset to linear";
+inline constexpr char kResetKey = 'R';
 inline constexpr const char* kLoadRefusedHere = "loading is not possible here: ";
 // The keeper (rampolo-cli keep): %1 since when, %2 its process id.
 inline constexpr const char* kKeptBy = "since %1 (process %2)";
@@ -105,6 +123,7 @@ inline constexpr const char* kTimeToday = "HH:mm";
 inline constexpr const char* kTimeEarlier = "yyyy-MM-dd HH:mm";
 inline constexpr const char* kNothingToKeep = "nothing to keep (no profile)";
 inline constexpr const char* kKeepAtLogin = "Keep calibration loaded at login";
+inline constexpr char kKeepAtLoginKey = 'K';
 inline constexpr const char* kKeepAtLoginTip = "Runs rampolo-cli keep --install (or --uninstall): a keeper that "
                                                "loads each monitor's profile at login and after every change";
 // %1 the command, %2 what it said.
@@ -113,6 +132,7 @@ inline constexpr const char* kCommandDone = "%1: %2";
 inline constexpr const char* kCommandFailed = "%1 failed (exit status %2): %3";
 inline constexpr const char* kCliName = "rampolo-cli";
 inline constexpr const char* kAssignButton = "Assign...";
+inline constexpr char kAssignKey = 'A';
 inline constexpr const char* kAssignTitle = "Select the Profile this Monitor Keeps";
 inline constexpr const char* kAssignCaption = "Assign";
 // %1 the output and monitor, %2 the profile.
@@ -133,6 +153,7 @@ inline constexpr const char* kLoadQuestionKept =
     "Load %1 into %2?\n\nThe calibration keeper (process %3) keeps %2's assigned profile loaded: it loads it "
     "again at its next check, within seconds.";
 inline constexpr const char* kCalibrationOf = "the calibration of %1";
+inline constexpr const char* kCalibrationInXProperty = "the calibration in the X property";
 inline constexpr const char* kLinearRamp = "the linear ramp";
 inline constexpr const char* kLoadFailed = "Could not load %1 into %2.";
 // %1 output, %2 what.

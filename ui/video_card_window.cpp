@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QFile>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QHeaderView>
@@ -15,13 +14,18 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <limits>
 
+#include "card_answers.h"
+#include "column_widths.h"
 #include "keeper.h"
 #include "login_start_files.h"
 #include "messages.h"
+#include "mnemonic.h"
 #include "monitor_assignments.h"
 #include "output_access.h"
 #include "platform.h"
+#include "profile_name.h"
 #include "ui_texts.h"
 
 namespace rampolo {
@@ -41,13 +45,43 @@ QString keptText(const std::optional<RunningKeeper>& keeper)
         .arg(keeper->pid);
 }
 
-// The assigned profile as a person knows it: its description, else its file's name.
-QString assignedTitle(const display::OutputStatus& s)
+// The assigned profile in these windows' words.
+ProfileName assignedName(const display::OutputStatus& s)
 {
-    if (s.expected && !s.expected->description.empty())
-        return q(s.expected->description);
-    return s.profile ? QFileInfo(q(s.profile->path)).completeBaseName() : QString();
+    return profileName(q(s.profile->path), s.expected ? q(s.expected->description) : QString());
 }
+
+// The profile on show in these windows' words; by its title when it has no file.
+ProfileName onShowName(const ProfileOnShow& profile)
+{
+    if (profile.path.isEmpty())
+        return {profile.title, {}, QString::fromLatin1(texts::kCalibrationOf).arg(profile.title)};
+    return profileName(profile.path, {});
+}
+
+// A switched-off output's monitor keeps its assigned profile, which the
+// statuses leave out as there is no ramp to compare it with: looked up as
+// for any other output, to be shown all the same.
+void addSwitchedOffProfiles(display::VideoCard& card, std::vector<display::OutputStatus>& statuses)
+{
+    const display::MonitorAssignments assignments = display::currentAssignments();
+    for (display::OutputStatus& s : statuses) {
+        if (!s.output.switchedOff || s.profile)
+            continue;
+        s.profile = display::profileToKeep(card, s.output, assignments);
+        ExpectedCalibration expected;
+        if (s.profile && (s.profile->path.empty() ? loadExpectedCalibration(s.profile->bytes, expected)
+                                                  : loadExpectedCalibration(s.profile->path, expected)))
+            s.expected = std::move(expected);
+    }
+}
+
+// The column of the assigned profile, whose tooltip is its own.
+constexpr int kProfileColumn = 4;
+
+// The widest a column is made for its texts, in average characters; a
+// longer text is cut short, whole in its tooltip.
+constexpr int kWidestColumnChars = 40;
 
 } // namespace
 
@@ -72,19 +106,19 @@ VideoCardWindow::VideoCardWindow(Platform& platform, std::function<std::optional
     status_->setObjectName(QStringLiteral("videoCardStatus"));
     status_->setWordWrap(true);
     status_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    auto button = [this](const char* text, const char* name) {
-        auto* b = new QPushButton(QString::fromLatin1(text), this);
+    auto button = [this](const char* text, char key, const char* name) {
+        auto* b = new QPushButton(withMnemonic(text, key), this);
         b->setObjectName(QLatin1String(name));
         b->setAutoDefault(false);
         return b;
     };
-    show_ = button(texts::kShowButton, "showRampButton");
-    compare_ = button(texts::kCompareButton, "compareButton");
-    loadButton_ = button(texts::kLoadButton, "loadCalibrationButton");
-    loadAssigned_ = button(texts::kLoadAssignedButton, "loadAssignedButton");
-    reset_ = button(texts::kResetButton, "resetButton");
-    assign_ = button(texts::kAssignButton, "assignButton");
-    keepAtLogin_ = new QCheckBox(QString::fromLatin1(texts::kKeepAtLogin), this);
+    show_ = button(texts::kShowButton, texts::kShowKey, "showRampButton");
+    compare_ = button(texts::kCompareButton, texts::kCompareKey, "compareButton");
+    loadButton_ = button(texts::kLoadButton, texts::kLoadKey, "loadCalibrationButton");
+    loadAssigned_ = button(texts::kLoadAssignedButton, texts::kLoadAssignedKey, "loadAssignedButton");
+    reset_ = button(texts::kResetButton, texts::kResetKey, "resetButton");
+    assign_ = button(texts::kAssignButton, texts::kAssignKey, "assignButton");
+    keepAtLogin_ = new QCheckBox(withMnemonic(texts::kKeepAtLogin, texts::kKeepAtLoginKey), this);
     keepAtLogin_->setObjectName(QStringLiteral("keepAtLogin"));
     keepAtLogin_->setToolTip(QString::fromLatin1(texts::kKeepAtLoginTip));
     keepResult_ = new QLabel(this);
@@ -110,7 +144,7 @@ VideoCardWindow::VideoCardWindow(Platform& platform, std::function<std::optional
     for (QPushButton* b : {show_, compare_, loadButton_, loadAssigned_, reset_, assign_})
         buttons->addWidget(b);
     buttons->addStretch();
-    auto* close = button(texts::kCloseButton, "closeButton");
+    auto* close = button(texts::kCloseButton, texts::kCloseKey, "closeButton");
     connect(close, &QPushButton::clicked, this, &QWidget::close);
     buttons->addWidget(close);
     auto* layout = new QVBoxLayout(this);
@@ -122,6 +156,15 @@ VideoCardWindow::VideoCardWindow(Platform& platform, std::function<std::optional
     layout->addLayout(keeper);
     layout->addLayout(buttons);
     resize(780, 260);
+    // Tab follows the layout from top to bottom: the list, the check box
+    // below it, then the buttons from left to right.
+    QWidget* previous = list_;
+    for (QWidget* next : std::initializer_list<QWidget*>{keepAtLogin_, show_, compare_, loadButton_, loadAssigned_,
+                                                         reset_, assign_, close}) {
+        setTabOrder(previous, next);
+        previous = next;
+    }
+    connect(list_->header(), &QHeaderView::sectionResized, this, &VideoCardWindow::updateCutTooltips);
 
     // Other programs change ramps without notice: read them again while
     // the window is open.
@@ -145,6 +188,7 @@ void VideoCardWindow::keyPressEvent(QKeyEvent* event)
 void VideoCardWindow::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    shownOnce_ = true;
     timer_->start();
     emit following(true);
 }
@@ -163,7 +207,18 @@ void VideoCardWindow::refresh()
         card_ = platform_.openVideoCard(reason);
     std::string why;
     std::vector<display::Output> outputs;
-    if (!card_ || !card_->outputs(outputs, why)) {
+    bool read = card_ && card_->outputs(outputs, why);
+    if (read) {
+        statuses_ = display::outputStatuses(*card_, outputs);
+        // A ramp that could not be read because the server stopped answering
+        // says nothing of its output: the reading failed as a whole.
+        for (const display::OutputStatus& s : statuses_)
+            if (!s.output.switchedOff && !s.ramp.valid() && !cardAnswers(*card_, why)) {
+                read = false;
+                break;
+            }
+    }
+    if (!read) {
         if (card_)
             reason = q(why);
         card_.reset();
@@ -171,14 +226,19 @@ void VideoCardWindow::refresh()
         status_->setText(QStringLiteral("%1: %2").arg(
             QLatin1String(kNoVideoCardText.data(), static_cast<qsizetype>(kNoVideoCardText.size())), reason));
     } else {
-        statuses_ = display::outputStatuses(*card_, outputs);
+        addSwitchedOffProfiles(*card_, statuses_);
         QString text = q(card_->description());
         if (const std::optional<std::string> refusal = card_->loadRefusal())
             text += QStringLiteral(" - ") + QString::fromLatin1(texts::kLoadRefusedHere) + q(*refusal);
         status_->setText(text);
     }
+    // rampolo-cli keep --install or --uninstall may have run elsewhere.
+    readKeepAtLogin();
     fill();
-    emit outputsRead(statuses_);
+    // Only a reading that succeeded says which outputs there are: one the
+    // server did not answer leaves what compares with them as it was.
+    if (read)
+        emit outputsRead(statuses_);
 }
 
 void VideoCardWindow::announceSelection()
@@ -208,10 +268,13 @@ void VideoCardWindow::fill()
             item->setText(3, QString::fromLatin1(display::rampHolderText(holder)));
         else if (!s.output.switchedOff)
             item->setText(3, keeper && !s.profile ? QString::fromLatin1(texts::kNothingToKeep) : keptText(keeper));
-        item->setText(4, s.profile ? q(display::profileWhere(*s.profile, s.expected ? s.expected->description : ""))
-                                   : QString::fromLatin1(texts::kNoProfile));
-        if (s.profile && s.expected && !s.expected->description.empty())
-            item->setToolTip(4, q(s.expected->description));
+        if (s.profile) {
+            const ProfileName name = assignedName(s);
+            item->setText(kProfileColumn, name.text);
+            item->setToolTip(kProfileColumn, name.tooltip);
+        } else {
+            item->setText(kProfileColumn, QString::fromLatin1(texts::kNoProfile));
+        }
         item->setText(5, s.profile ? q(s.profile->source) +
                                          (s.profile->screenLevel ? QString::fromLatin1(texts::kScreenLevel) : QString())
                                    : QString());
@@ -220,6 +283,7 @@ void VideoCardWindow::fill()
             keep = item;
     }
     fitColumns();
+    updateCutTooltips();
     if (!keep && list_->topLevelItemCount() > 0)
         keep = list_->topLevelItem(0);
     if (keep)
@@ -230,36 +294,62 @@ void VideoCardWindow::fill()
 
 void VideoCardWindow::fitColumns()
 {
-    // Each cell as wide as the list's own delegate draws it.
+    if (columnsFitted_)
+        return;
+    // Each cell as wide as the list's own delegate draws it, up to the widest
+    // a column is made.
     QStyleOptionViewItem option;
     option.initFrom(list_);
     option.widget = list_;
     option.font = list_->font();
-    int needed = 0;
-    bool grown = false;
+    const int widest = kWidestColumnChars * list_->fontMetrics().averageCharWidth();
+    std::vector<int> wanted;
     for (int c = 0; c < list_->columnCount(); ++c) {
         int width = list_->header()->sectionSizeHint(c);
         for (int row = 0; row < list_->topLevelItemCount(); ++row)
             width = std::max(width, list_->itemDelegate()->sizeHint(option, list_->model()->index(row, c)).width());
-        // The last column stretches to the window's edge; it only says how
-        // wide the window should be.
-        if (c < list_->columnCount() - 1 && (!columnsFitted_ || width > list_->columnWidth(c))) {
-            list_->setColumnWidth(c, width);
-            grown = true;
-        }
-        needed += c < list_->columnCount() - 1 ? list_->columnWidth(c) : width;
+        wanted.push_back(std::min(width, std::max(widest, list_->header()->sectionSizeHint(c))));
     }
-    columnsFitted_ = true;
-    // Wider when the columns need it, as far as the screen allows, so that
-    // "Found in" is not left behind a scroll bar. Worked out from the parts
-    // rather than the viewport, which has no size yet at the first reading.
+    // Until there are rows the headings alone are fitted; the first reading
+    // with outputs fits them once and for all.
+    columnsFitted_ = list_->topLevelItemCount() > 0;
+    // Every column, "Found in" included, within the screen: worked out from
+    // the parts rather than the viewport, which has no size before the
+    // window is shown.
     const QMargins around = layout() ? layout()->contentsMargins() : QMargins();
-    int width = needed + around.left() + around.right() + 2 * list_->frameWidth() +
-                list_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list_);
-    if (const QScreen* s = screen())
-        width = std::min(width, s->availableGeometry().width());
-    if (grown && width > this->width())
-        resize(width, height());
+    const int chrome = around.left() + around.right() + 2 * list_->frameWidth() +
+                       list_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list_);
+    const int room = screen() ? screen()->availableGeometry().width() - chrome : std::numeric_limits<int>::max();
+    const std::vector<int> widths = fitWithin(wanted, room);
+    int total = 0;
+    for (int c = 0; c < list_->columnCount(); ++c) {
+        // The last column stretches to the window's edge.
+        if (c < list_->columnCount() - 1)
+            list_->setColumnWidth(c, widths[static_cast<std::size_t>(c)]);
+        total += widths[static_cast<std::size_t>(c)];
+    }
+    // Once shown, the window keeps the size it was given or the user chose.
+    if (!shownOnce_)
+        resize(std::max(width(), total + chrome), height());
+}
+
+void VideoCardWindow::updateCutTooltips()
+{
+    QStyleOptionViewItem option;
+    option.initFrom(list_);
+    option.widget = list_;
+    option.font = list_->font();
+    for (int row = 0; row < list_->topLevelItemCount(); ++row) {
+        QTreeWidgetItem* item = list_->topLevelItem(row);
+        for (int c = 0; c < list_->columnCount(); ++c) {
+            // The assigned profile's tooltip names its file in full already.
+            if (c == kProfileColumn)
+                continue;
+            const bool cut =
+                list_->itemDelegate()->sizeHint(option, list_->model()->index(row, c)).width() > list_->columnWidth(c);
+            item->setToolTip(c, cut ? item->text(c) : QString());
+        }
+    }
 }
 
 const display::OutputStatus* VideoCardWindow::selected() const
@@ -320,7 +410,7 @@ void VideoCardWindow::onCompare()
     const Comparison c = compareWithCalibration(s->ramp, profile->table);
     platform_.message(
         this, MessageKind::Information,
-        QString::fromLatin1(texts::kCompareResult).arg(q(s->output.name), profile->title, q(verdictText(c))) +
+        QString::fromLatin1(texts::kCompareResult).arg(q(s->output.name), onShowName(*profile).text, q(verdictText(c))) +
             QStringLiteral("\n\n") + q(comparisonFigures(c)),
         QString::fromLatin1(texts::kVideoCardCaption));
 }
@@ -353,16 +443,16 @@ void VideoCardWindow::onLoadCalibration()
     const std::optional<ProfileOnShow> profile = profileOnShow_ ? profileOnShow_() : std::nullopt;
     if (!profile)
         return;
-    load(QString::fromLatin1(texts::kCalibrationOf).arg(profile->title),
+    load(onShowName(*profile).calibration,
          [table = profile->table](int size) { return rampFromTable(table, size); });
 }
 
 void VideoCardWindow::onLoadAssigned()
 {
     const display::OutputStatus* s = selected();
-    if (!s || !s->expected)
+    if (!s || !s->expected || !s->profile)
         return;
-    load(QString::fromLatin1(texts::kCalibrationOf).arg(assignedTitle(*s)),
+    load(assignedName(*s).calibration,
          [table = s->expected->table](int size) { return rampFromTable(table, size); });
 }
 
@@ -389,7 +479,8 @@ void VideoCardWindow::onAssign()
     const QString monitor = q(display::outputAndMonitor(output));
     const std::filesystem::path profile = QFile::encodeName(*chosen).toStdString();
     auto failed = [&](const std::string& reason) {
-        platform_.message(this, MessageKind::Error, QString::fromLatin1(texts::kAssignFailed).arg(*chosen, monitor),
+        platform_.message(this, MessageKind::Error,
+                          QString::fromLatin1(texts::kAssignFailed).arg(profileName(*chosen, {}).text, monitor),
                           QString::fromLatin1(texts::kAssignCaption), q(reason));
     };
     // Only a profile that can be kept is recorded.
@@ -403,13 +494,15 @@ void VideoCardWindow::onAssign()
         !assignments.set(output, profile, reason) || !display::writeAssignments(file, assignments, reason))
         return failed(reason);
     const QString kept = q(assignments.find(output.monitorId)->profile.string());
-    QString text = QString::fromLatin1(texts::kAssignDone).arg(monitor, kept);
+    const ProfileName name = profileName(kept, q(expected.description));
+    QString text = QString::fromLatin1(texts::kAssignDone).arg(monitor, name.text);
     QString refusal;
     if (platform_.assignColordProfile(q(output.name), kept, refusal))
         text += QString::fromLatin1(texts::kAssignColordDone);
     else
         text += QString::fromLatin1(texts::kAssignColordRefused).arg(refusal);
-    platform_.message(this, MessageKind::Information, text, QString::fromLatin1(texts::kAssignCaption));
+    // A box has no tooltip: its details hold what the list's tooltip does.
+    platform_.message(this, MessageKind::Information, text, QString::fromLatin1(texts::kAssignCaption), name.tooltip);
     refresh();
 }
 

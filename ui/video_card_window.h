@@ -24,6 +24,9 @@ class Platform;
 struct ProfileOnShow {
     QString title;
     VcgtTable table;
+    // Its file, which names it in these windows' words (profile_name.h);
+    // empty: the title names it.
+    QString path = {};
 };
 
 // A window listing the video card's outputs: each one's ramp size, assigned
@@ -81,9 +84,12 @@ protected:
 
 private:
     void fill();
-    // Columns as wide as their texts need, never narrower than before: a
-    // list that changes widths at every reading jumps under the reader's eyes.
+    // Columns as wide as their texts need, within the screen, once: a list
+    // that changes widths at every reading jumps under the reader's eyes.
+    // Until the window is first shown it takes the columns' width.
     void fitColumns();
+    // A cell cut short by its column shows its whole text as a tooltip.
+    void updateCutTooltips();
     void updateButtons();
     // Whether the keeper starts at login: its unit or autostart file exists.
     void readKeepAtLogin();
@@ -107,6 +113,7 @@ private:
     QTimer* timer_ = nullptr;
     QString selectedName_;
     bool columnsFitted_ = false;
+    bool shownOnce_ = false;
 };
 
 } // namespace rampolo

@@ -1,3 +1,4 @@
+#include <QLabel>
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
@@ -272,11 +273,13 @@ private slots:
         card.addOutput("DP-1", 1024);
         platform.videoCard = [&card] { return card.open(); };
         TempDir cal;
-        // A second calibration 300 units above the linear one in green at index 17.
+        // A second calibration 300 units above the linear one in green at
+        // index 17, 400 below it in blue at 200.
         VcgtTable::Values values{};
         for (int c = 0; c < 3; ++c)
             for (int i = 0; i < 256; ++i)
-                values[256 * c + i] = static_cast<std::uint16_t>(i * 257 + (c == 1 && i == 17 ? 300 : 0));
+                values[256 * c + i] = static_cast<std::uint16_t>(i * 257 + (c == 1 && i == 17 ? 300 : 0) -
+                                                                 (c == 2 && i == 200 ? 400 : 0));
         const std::string text = calibrationText(VcgtTable::fromValues(values), "bumped");
         writeFile(cal / "bumped.cal", Bytes(text.begin(), text.end()));
         platform.openAnswers = {q(linear), q(cal / "bumped.cal")};
@@ -286,12 +289,17 @@ private slots:
         CurvesWindow* window = dialog.curvesWindow();
         window->compareWithFile();
         QCOMPARE(platform.openRequests.last().filter.split(QStringLiteral(";;")).size(), 2);
-        // Which way it subtracts, and the largest difference as rampolo-cli diff gives it.
-        QCOMPARE(window->comparisonText(), QStringLiteral("Against bumped: differs, largest difference 0.5 %\n"
+        // Which way it subtracts, the largest difference as rampolo-cli diff
+        // gives it, and each channel's with its sign, as the plot draws it.
+        // The file is named by its name, its path in the tooltip.
+        QCOMPARE(window->comparisonText(), QStringLiteral("Against bumped.cal: differs, largest difference 0.6 %\n"
                                                           "Differences: compared minus on show, in 16-bit units\n"
                                                           "red    largest     0 (0.0000) at 0, rms 0.0 (0.0000)\n"
                                                           "green  largest   300 (0.0046) at 17, rms 18.8 (0.0003)\n"
-                                                          "blue   largest     0 (0.0000) at 0, rms 0.0 (0.0000)"));
+                                                          "blue   largest  -400 (-0.0061) at 200, rms 25.0 (0.0004)"));
+        QVERIFY(window->findChild<QLabel*>(QStringLiteral("comparisonFigures"))
+                    ->toolTip()
+                    .startsWith(q(cal / "bumped.cal") + QLatin1Char('\n')));
         CurvePlot* difference = window->differencePlot();
         difference->resize(640, 480);
         QVERIFY(difference->mapping().yMax >= 300);
@@ -329,7 +337,7 @@ private slots:
         QVERIFY2(c.window->comparisonText().startsWith(QStringLiteral("Against DP-1: differs")),
                  qPrintable(c.window->comparisonText()));
         QCOMPARE(c.window->comparisonText().section(QLatin1Char('\n'), 2, 2),
-                 QStringLiteral("red    largest 32768 (0.5000) at 255, rms 18937.1 (0.2890)"));
+                 QStringLiteral("red    largest -32768 (-0.5000) at 255, rms 18937.1 (0.2890)"));
 
         // Rampolo's own Reset to linear: the Video Card window reads the
         // card after loading; alone, the next reading finds it.
@@ -395,6 +403,50 @@ private slots:
         QCOMPARE(plot->grab().toImage(), ended);
     }
 
+    // A display server that stops answering for a while (kill -STOP, a
+    // busy driver) says nothing of the output: the comparison stays and
+    // follows the card again once the server answers.
+    void outputComparisonOutlivesAServerThatDoesNotAnswer_data()
+    {
+        QTest::addColumn<int>("via");
+        QTest::addColumn<int>("answered");
+        for (const auto& [via, name] :
+             {std::pair(CompareWithAlone, "alone"), std::pair(CompareWithVideoCardOpen, "Video Card window open"),
+              std::pair(SelectedInVideoCard, "selected in the Video Card window")}) {
+            QTest::addRow("silent at the listing, %s", name) << int(via) << 0;
+            QTest::addRow("silent after the listing, %s", name) << int(via) << 1;
+        }
+    }
+    void outputComparisonOutlivesAServerThatDoesNotAnswer()
+    {
+        QFETCH(int, via);
+        QFETCH(int, answered);
+        OutputComparison c;
+        compareWithDp1(c, linear, Via(via));
+        const QString before = c.window->comparisonText();
+        for (int k = 0; k < 3; ++k) {
+            c.card.goneAfter = c.card.requests + answered;
+            c.reread();
+        }
+        QCOMPARE(c.window->comparedOutput(), QStringLiteral("DP-1"));
+        QCOMPARE(c.window->comparisonText(), before);
+        // Alone, the window says why it shows the last reading; the Video
+        // Card window's list says so beside it.
+        QCOMPARE(c.window->comparisonNote(),
+                 via == CompareWithAlone ? QStringLiteral("DP-1 cannot be read now (the X server went away): the "
+                                                          "comparison stays and goes on when the display server answers.")
+                                         : QString());
+        QCOMPARE(c.window->rereadTimer()->isActive(), via == CompareWithAlone);
+
+        c.card.goneAfter.reset();
+        for (std::uint16_t& v : c.card.ramps["DP-1"].channels[Red])
+            v = static_cast<std::uint16_t>(v / 2);
+        c.reread();
+        QVERIFY2(c.window->comparisonText().startsWith(QStringLiteral("Against DP-1: differs")),
+                 qPrintable(c.window->comparisonText()));
+        QCOMPARE(c.window->comparisonNote(), QString());
+    }
+
     // The Video Card window opens with an output selected: the curves
     // window shows that one, or keeps the output it compares with already;
     // opened later, it shows the one selected.
@@ -429,15 +481,36 @@ private slots:
         c.platform.openAnswers = {q(cal / "flat.cal")};
         c.window->compareWithFile();
         const QString before = c.window->comparisonText();
-        QVERIFY(before.startsWith(QStringLiteral("Against flat: identical")));
+        QVERIFY(before.startsWith(QStringLiteral("Against flat.cal: identical")));
         c.card.ramps["DP-1"].channels[Blue][3] = 60000;
         c.dialog->videoCardWindow()->refresh();
         c.card.list.clear();
         c.dialog->videoCardWindow()->refresh();
         QCOMPARE(c.window->comparisonText(), before);
         QCOMPARE(c.window->comparisonNote(), QString());
+        // Clicking a row of the Video Card window does not replace it either.
+        c.card.addOutput("DP-1", 1024);
+        c.card.addOutput("HDMI-1", 256);
+        c.dialog->videoCardWindow()->refresh();
+        QVERIFY(c.dialog->videoCardWindow()->selectOutput(QStringLiteral("HDMI-1")));
+        QVERIFY(c.dialog->videoCardWindow()->selectOutput(QStringLiteral("DP-1")));
+        QCOMPARE(c.window->comparisonText(), before);
+        QCOMPARE(c.window->comparedOutput(), QString());
         c.dialog->videoCardWindow()->close();
         QVERIFY(!c.window->rereadTimer()->isActive());
+    }
+
+    // Each button has its own Alt+letter, and Tab goes from the tabs to
+    // the buttons from left to right.
+    void buttonsHaveMnemonicsAndTabFollowsTheLayout()
+    {
+        FakePlatform platform;
+        MainDialog dialog(platform);
+        QTest::mouseClick(control(dialog, Control::Curves), Qt::LeftButton);
+        CurvesWindow* window = dialog.curvesWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QVERIFY2(mnemonicFaults(*window).isEmpty(), qPrintable(mnemonicFaults(*window).join(QStringLiteral("; "))));
+        QVERIFY2(tabOrderFaults(*window).isEmpty(), qPrintable(tabOrderFaults(*window).join(QStringLiteral("; "))));
     }
 };
 

@@ -1,6 +1,11 @@
 #pragma once
 
+#include <QCheckBox>
+#include <QHash>
+#include <QKeySequence>
+#include <QPushButton>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <filesystem>
 
@@ -15,6 +20,53 @@ template <typename T = QWidget>
 T* control(QWidget& dialog, Control which)
 {
     return dialog.findChild<T*>(QLatin1String(controlName(which)));
+}
+
+// What is wrong with the Alt+letters of `window`'s buttons and check boxes:
+// one without a letter, or with a letter another has; empty when each has
+// its own.
+inline QStringList mnemonicFaults(QWidget& window)
+{
+    QList<QAbstractButton*> buttons;
+    for (QPushButton* b : window.findChildren<QPushButton*>())
+        buttons << b;
+    for (QCheckBox* b : window.findChildren<QCheckBox*>())
+        buttons << b;
+    QStringList faults;
+    QHash<QString, QString> taken;
+    for (QAbstractButton* b : buttons) {
+        const QString key = QKeySequence::mnemonic(b->text()).toString();
+        if (key.isEmpty())
+            faults << b->text() + QStringLiteral(": none");
+        else if (taken.contains(key))
+            faults << b->text() + QStringLiteral(": ") + key + QStringLiteral(" as ") + taken[key];
+        taken.insert(key, b->text());
+    }
+    return faults;
+}
+
+// Where Tab goes out of the layout's order in `window` (shown): each widget
+// it reaches must be below the one before, or beside it to the right. Empty
+// when Tab follows the layout.
+inline QStringList tabOrderFaults(QWidget& window)
+{
+    QStringList faults;
+    QWidget* previous = nullptr;
+    for (QWidget* w = window.nextInFocusChain(); w != &window; w = w->nextInFocusChain()) {
+        // A widget that hands its focus on (a tab widget to its bar) is not a stop.
+        if (!(w->focusPolicy() & Qt::TabFocus) || w->focusProxy() || !w->isVisible() || !window.isAncestorOf(w))
+            continue;
+        if (previous) {
+            const QRect a(previous->mapTo(&window, QPoint()), previous->size());
+            const QRect b(w->mapTo(&window, QPoint()), w->size());
+            const bool below = b.top() >= a.bottom();
+            const bool sameRow = b.top() < a.bottom() && a.top() < b.bottom();
+            if (!below && !(sameRow && b.left() >= a.right()))
+                faults << previous->objectName() + QStringLiteral(" -> ") + w->objectName();
+        }
+        previous = w;
+    }
+    return faults;
 }
 
 } // namespace rampolo::testing

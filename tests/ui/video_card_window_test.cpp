@@ -76,7 +76,7 @@ private slots:
         QCOMPARE(dp->text(0), QStringLiteral("DP-1"));
         QCOMPARE(dp->text(1), QStringLiteral("1024"));
         QCOMPARE(dp->text(2), QStringLiteral("identical"));
-        QCOMPARE(dp->text(4), q(bluish));
+        QCOMPARE(dp->text(4), QStringLiteral("Bluish.icc"));
         QCOMPARE(dp->text(5), QStringLiteral("colord"));
         QTreeWidgetItem* hdmi = list->topLevelItem(1);
         QCOMPARE(hdmi->text(2), QStringLiteral("linear, no profile assigned"));
@@ -121,7 +121,7 @@ private slots:
         QCOMPARE(s.platform.messages.size(), 1);
         QCOMPARE(s.platform.messages[0].caption, QStringLiteral("Video Card"));
         QVERIFY2(s.platform.messages[0].text.startsWith(
-                     QStringLiteral("HDMI-1 against Bluish: linear (the calibration is not loaded)\n\nred    largest "
+                     QStringLiteral("HDMI-1 against Bluish.icc: linear (the calibration is not loaded)\n\nred    largest "
                                     "19840 (0.3027) at 255")),
                  qPrintable(s.platform.messages[0].text));
         QCOMPARE(s.platform.messages[0].owner, s.window);
@@ -136,7 +136,7 @@ private slots:
         QTest::mouseClick(button(s, "loadCalibrationButton"), Qt::LeftButton);
         QCOMPARE(s.platform.confirmations.size(), 1);
         QCOMPARE(s.platform.confirmations[0].text,
-                 QStringLiteral("Load the calibration of Bluish into HDMI-1?\n\nThe change lasts until the next login "
+                 QStringLiteral("Load the calibration of Bluish.icc into HDMI-1?\n\nThe change lasts until the next login "
                                 "or until a calibration loader runs."));
         QCOMPARE(s.card.writes, 0);
 
@@ -146,7 +146,7 @@ private slots:
         QVERIFY(load(bluish, table));
         QVERIFY(s.card.ramps["HDMI-1"] == rampFromTable(table, 256));
         QCOMPARE(s.platform.messages.last().text,
-                 QStringLiteral("HDMI-1 now holds the calibration of Bluish (read back: identical)."));
+                 QStringLiteral("HDMI-1 now holds the calibration of Bluish.icc (read back: identical)."));
 
         QTest::mouseClick(button(s, "resetButton"), Qt::LeftButton);
         QVERIFY(s.card.ramps["HDMI-1"] == VideoRamp::identity(256));
@@ -185,7 +185,7 @@ private slots:
         QTest::mouseClick(button(s, "loadCalibrationButton"), Qt::LeftButton);
         QCOMPARE(s.platform.messages.last().kind, MessageKind::Error);
         QCOMPARE(s.platform.messages.last().text,
-                 QStringLiteral("Could not load the calibration of Bluish into HDMI-1."));
+                 QStringLiteral("Could not load the calibration of Bluish.icc into HDMI-1."));
         QCOMPARE(s.platform.messages.last().details,
                  QStringLiteral("the video card kept another ramp (linear (the calibration is not loaded))"));
     }
@@ -211,47 +211,49 @@ private slots:
         QVERIFY(!dialog.videoCardWindow()->findChild<QPushButton*>(QStringLiteral("showRampButton"))->isEnabled());
     }
 
-    void columnsKeepTheirWidthsUntilTextsNeedMore()
+    // Widths are set once, at the first reading, within the screen: a
+    // longer text later is cut short, whole in its tooltip, and the window
+    // keeps its size.
+    void columnsAreFittedOnceAndLongTextsCut()
     {
         Setup s;
+        s.card.profiles["HDMI-1"] = {"colord", "/usr/share/color/icc/" + std::string(150, 'p') + ".icc", {}, false};
         open(s);
         auto* list = s.window->findChild<QTreeWidget*>(QStringLiteral("outputList"));
+        s.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(s.window));
         auto widths = [list] {
             QList<int> w;
             for (int c = 0; c < list->columnCount() - 1; ++c)
                 w << list->columnWidth(c);
             return w;
         };
-        s.card.ramps["HDMI-1"].channels[Red][100] = 0;
-        s.window->refresh();
-        QCOMPARE(list->topLevelItem(1)->text(2), QStringLiteral("not linear; no profile assigned to compare with"));
         const QList<int> fitted = widths();
-        // A shorter verdict leaves the column as it was.
-        s.card.ramps["HDMI-1"] = VideoRamp::identity(256);
-        s.window->refresh();
-        QCOMPARE(list->topLevelItem(1)->text(2), QStringLiteral("linear, no profile assigned"));
-        QCOMPARE(widths(), fitted);
-        // A longer output name widens its column alone.
-        s.card.addOutput("DisplayPort-10-with-a-long-name", 256);
-        s.window->refresh();
-        const QList<int> grown = widths();
-        QVERIFY(grown[0] > fitted[0]);
-        QCOMPARE(grown.mid(1), fitted.mid(1));
-        // The window is wide enough for every column, "Found in" included,
-        // or as wide as the screen.
-        s.window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(s.window));
+        const QSize size = s.window->size();
+        QVERIFY(size.width() <= s.window->screen()->availableGeometry().width());
+        // "Found in" is in sight, whole, however long the file's name.
         const int last = list->columnCount() - 1;
         int foundIn = list->header()->sectionSizeHint(last);
         for (int row = 0; row < list->topLevelItemCount(); ++row)
             foundIn = std::max(foundIn, list->fontMetrics().horizontalAdvance(list->topLevelItem(row)->text(last)));
-        if (s.window->width() == s.window->screen()->availableGeometry().width())
-            return;
         QVERIFY2(list->header()->sectionViewportPosition(last) + foundIn <= list->viewport()->width(),
                  qPrintable(QStringLiteral("%1 + %2 > %3")
                                 .arg(list->header()->sectionViewportPosition(last))
                                 .arg(foundIn)
                                 .arg(list->viewport()->width())));
+        QVERIFY(list->topLevelItem(1)->toolTip(4).startsWith(QString::fromStdString(s.card.profiles["HDMI-1"].path)));
+
+        // Longer texts at later readings: the same widths, the same window.
+        const QString longName = QStringLiteral("DisplayPort-10-with-a-name-longer-than-any-column-is-made-for");
+        s.card.addOutput(longName.toStdString(), 256);
+        s.card.ramps["HDMI-1"].channels[Red][100] = 0;
+        for (int k = 0; k < 3; ++k)
+            s.window->refresh();
+        QCOMPARE(widths(), fitted);
+        QCOMPARE(s.window->size(), size);
+        QCOMPARE(list->topLevelItem(2)->text(0), longName);
+        QCOMPARE(list->topLevelItem(2)->toolTip(0), longName);
+        QCOMPARE(list->topLevelItem(0)->toolTip(0), QString());
     }
 
     void assignedProfileIsShownByItsDescriptionAndLoaded()
@@ -264,7 +266,8 @@ private slots:
         s.card.profiles["HDMI-1"] = {"RandR output property _ICC_PROFILE", "", warm, false};
         open(s);
         auto* list = s.window->findChild<QTreeWidget*>(QStringLiteral("outputList"));
-        QCOMPARE(list->topLevelItem(1)->text(4), QStringLiteral("\"Studio monitor, D50\""));
+        QCOMPARE(list->topLevelItem(1)->text(4), QStringLiteral("(in the X property)"));
+        QCOMPARE(list->topLevelItem(1)->toolTip(4), QStringLiteral("Description: Studio monitor, D50"));
         QCOMPARE(list->topLevelItem(1)->text(5), QStringLiteral("RandR output property _ICC_PROFILE"));
 
         QVERIFY(s.window->selectOutput(QStringLiteral("HDMI-1")));
@@ -272,11 +275,84 @@ private slots:
         QVERIFY(loadAssigned->isEnabled());
         QTest::mouseClick(loadAssigned, Qt::LeftButton);
         QCOMPARE(s.platform.confirmations.last().text,
-                 QStringLiteral("Load the calibration of Studio monitor, D50 into HDMI-1?\n\nThe change lasts until "
+                 QStringLiteral("Load the calibration in the X property into HDMI-1?\n\nThe change lasts until "
                                 "the next login or until a calibration loader runs."));
         QVERIFY(s.card.ramps["HDMI-1"] ==
                 rampFromTable(tableOf(standardVcgt([](int c, int i) { return i * (c == 2 ? 200 : 257); })), 256));
         QCOMPARE(list->topLevelItem(1)->text(2), QStringLiteral("identical"));
+    }
+
+    // A profile is named by its file's name wherever the window names it,
+    // though its description says otherwise; the description and the path
+    // are in the tooltip.
+    void aProfileIsNamedByItsFile()
+    {
+        const std::filesystem::path office = *dir / "Office DELL U2415.icc";
+        writeFile(office, makeProfile({{0x76636774, standardVcgt([](int, int i) { return i * 250; })},
+                                       {0x64657363, descTag("sRGB")}}));
+        Setup s;
+        s.card.profiles["HDMI-1"] = {"colord", office.string(), {}, false};
+        open(s);
+        auto* list = s.window->findChild<QTreeWidget*>(QStringLiteral("outputList"));
+        QCOMPARE(list->topLevelItem(1)->text(4), QStringLiteral("Office DELL U2415.icc"));
+        QCOMPARE(list->topLevelItem(1)->toolTip(4), q(office) + QStringLiteral("\nDescription: sRGB"));
+        QVERIFY(s.window->selectOutput(QStringLiteral("HDMI-1")));
+        s.platform.confirmAnswer = false;
+        QTest::mouseClick(button(s, "loadAssignedButton"), Qt::LeftButton);
+        QVERIFY2(s.platform.confirmations.last().text.startsWith(
+                     QStringLiteral("Load the calibration of Office DELL U2415.icc into HDMI-1?")),
+                 qPrintable(s.platform.confirmations.last().text));
+    }
+
+    // Its monitor keeps its profile while the output is switched off.
+    void aSwitchedOffOutputShowsItsMonitorsProfile()
+    {
+        Setup s;
+        open(s);
+        s.card.addSwitchedOff("HDMI-2");
+        s.card.profiles["HDMI-2"] = {"colord", bluish.string(), {}, false};
+        s.window->refresh();
+        QTreeWidgetItem* off = s.window->findChild<QTreeWidget*>(QStringLiteral("outputList"))->topLevelItem(2);
+        QCOMPARE(off->text(2), QStringLiteral("switched off"));
+        QCOMPARE(off->text(4), QStringLiteral("Bluish.icc"));
+        QVERIFY2(off->toolTip(4).startsWith(q(bluish) + QStringLiteral("\nDescription: ")), qPrintable(off->toolTip(4)));
+        QCOMPARE(off->text(5), QStringLiteral("colord"));
+    }
+
+    // rampolo-cli keep --install or --uninstall run in a terminal while the
+    // window is open: the box follows at the next reading.
+    void keepAtLoginFollowsWhatIsDoneElsewhere()
+    {
+        Setup s;
+        open(s);
+        auto* box = s.window->findChild<QCheckBox*>(QStringLiteral("keepAtLogin"));
+        QVERIFY(!box->isChecked());
+        const QString unit = q(*dir / "config/systemd/user/rampolo-keep.service");
+        s.platform.existingFiles << unit;
+        s.window->refresh();
+        QVERIFY(box->isChecked());
+        s.platform.existingFiles.removeAll(unit);
+        s.window->refresh();
+        QVERIFY(!box->isChecked());
+        QVERIFY(s.platform.cliRuns.isEmpty());
+    }
+
+    void everyButtonHasItsOwnMnemonic()
+    {
+        Setup s;
+        open(s);
+        QVERIFY2(mnemonicFaults(*s.window).isEmpty(), qPrintable(mnemonicFaults(*s.window).join(QStringLiteral("; "))));
+    }
+
+    // Tab goes down the window as it is laid out: the list, the check box
+    // below it, then the buttons from left to right.
+    void tabFollowsTheLayout()
+    {
+        Setup s;
+        open(s);
+        s.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(s.window));
+        QVERIFY2(tabOrderFaults(*s.window).isEmpty(), qPrintable(tabOrderFaults(*s.window).join(QStringLiteral("; "))));
     }
 
     void greyedOutButtonsSayWhy()
@@ -461,7 +537,7 @@ private slots:
         QCOMPARE(box.caption, QStringLiteral("Assign"));
         if (said.isEmpty()) {
             QCOMPARE(box.kind, MessageKind::Error);
-            QCOMPARE(box.text, QStringLiteral("Could not assign %1 to DP-1 (DELL U2415).").arg(chosen));
+            QCOMPARE(box.text, QStringLiteral("Could not assign %1 to DP-1 (DELL U2415).").arg(profile));
             QVERIFY2(box.details.startsWith(QStringLiteral("Could not open the selected Profile file!")),
                      qPrintable(box.details));
             QVERIFY(!std::filesystem::exists(store));
@@ -469,7 +545,8 @@ private slots:
             return;
         }
         QCOMPARE(box.kind, MessageKind::Information);
-        QCOMPARE(box.text, QStringLiteral("DP-1 (DELL U2415) now keeps %1.").arg(chosen) + said);
+        QCOMPARE(box.text, QStringLiteral("DP-1 (DELL U2415) now keeps %1.").arg(profile) + said);
+        QVERIFY(box.details.startsWith(chosen + QLatin1Char('\n')));
         QCOMPARE(s.platform.colordAssignments, QStringList{QStringLiteral("DP-1 ") + chosen});
         // The store rampolo-cli assign and the keeper read.
         display::MonitorAssignments written;
@@ -478,7 +555,8 @@ private slots:
         QVERIFY(written.find("edid:DEL40F4-4C4E3031"));
         QCOMPARE(q(written.find("edid:DEL40F4-4C4E3031")->profile), chosen);
         auto* list = s.window->findChild<QTreeWidget*>(QStringLiteral("outputList"));
-        QCOMPARE(list->topLevelItem(0)->text(4), chosen);
+        QCOMPARE(list->topLevelItem(0)->text(4), profile);
+        QVERIFY(list->topLevelItem(0)->toolTip(4).startsWith(chosen + QLatin1Char('\n')));
         QCOMPARE(list->topLevelItem(0)->text(5), QStringLiteral("Rampolo's assignment"));
         std::filesystem::remove(store);
     }

@@ -1,0 +1,39 @@
+#include "difference_figures.h"
+
+#include <QStringList>
+#include <cmath>
+#include <cstdlib>
+
+#include "channels.h"
+#include "ui_texts.h"
+
+namespace rampolo {
+
+QString differenceFigures(const VcgtTable& onShow, const VcgtTable& compared)
+{
+    QStringList lines;
+    for (const Channel c : kChannels) {
+        int largest = 0;
+        int at = 0;
+        double squares = 0.0;
+        for (int i = 0; i < VcgtTable::kEntries; ++i) {
+            const int d = int{compared.value(c, i)} - int{onShow.value(c, i)};
+            squares += double(d) * d;
+            if (std::abs(d) > std::abs(largest)) {
+                largest = d;
+                at = i;
+            }
+        }
+        const double rms = std::sqrt(squares / VcgtTable::kEntries);
+        lines << QString::fromLatin1(texts::kDifferenceLine)
+                     .arg(QLatin1String(kChannelNames[c]), -6)
+                     .arg(largest, 5)
+                     .arg(largest / 65535.0, 0, 'f', 4)
+                     .arg(at)
+                     .arg(rms, 0, 'f', 1)
+                     .arg(rms / 65535.0, 0, 'f', 4);
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+} // namespace rampolo
