@@ -87,7 +87,8 @@ enum Anchor : unsigned {
     GrowTall = 1u << 3,     // its bottom edge follows the dialog's
 };
 
-// One control of the template, in dialog units.
+// One control of the template, in dialog units. A button's text marks its
+// access key with '&', as Windows' templates do (Alt+S presses "&Select").
 struct ControlLayout {
     ControlKind kind;
     Control control;
@@ -102,19 +103,26 @@ struct DialogLayout {
     const char* fontFamily;
     int fontPoints;
     int width, height;
+    // The least the dialog may be made: the controls that grow give up the
+    // room (a list scrolls), the others keep their size and anchors.
+    int leastWidth, leastHeight;
 };
 
 // Dialog template 102: the main dialog's layout, in dialog units, in tab order.
+// At its least the table is 202 x 215 units, a few columns and about fifteen
+// rows, and Close comes up to 9 units under Video Card, the buttons' own
+// spacing: at a scale factor of 2 the dialog then fits a 1280 x 1024 screen
+// with a title bar, where the template's size would leave Close off-screen.
 inline constexpr DialogLayout kMainDialog = {"Rampolo - Extract and display the VCGT values of an ICC/ICM profile file",
-                                             "MS Sans Serif", 9, 453, 361};
+                                             "MS Sans Serif", 9, 453, 361, 300, 261};
 
 inline constexpr std::array<ControlLayout, 13> kMainDialogControls = {{
-    {ControlKind::PushButton, Control::SelectProfile, "Select Profile", 379, 89, 55, 18, TabStop, FollowRight},
-    {ControlKind::PushButton, Control::Export, "Export Data", 379, 116, 55, 18, TabStop, FollowRight},
-    {ControlKind::PushButton, Control::Help, "Help", 379, 145, 55, 18, TabStop, FollowRight},
-    {ControlKind::PushButton, Control::Curves, "Curves", 379, 172, 55, 18, TabStop, FollowRight},
-    {ControlKind::PushButton, Control::VideoCard, "Video Card", 379, 199, 55, 18, TabStop, FollowRight},
-    {ControlKind::PushButton, Control::Close, "Close", 379, 326, 55, 18, TabStop, FollowRight | FollowBottom},
+    {ControlKind::PushButton, Control::SelectProfile, "&Select Profile", 379, 89, 55, 18, TabStop, FollowRight},
+    {ControlKind::PushButton, Control::Export, "&Export Data", 379, 116, 55, 18, TabStop, FollowRight},
+    {ControlKind::PushButton, Control::Help, "&Help", 379, 145, 55, 18, TabStop, FollowRight},
+    {ControlKind::PushButton, Control::Curves, "&Curves", 379, 172, 55, 18, TabStop, FollowRight},
+    {ControlKind::PushButton, Control::VideoCard, "&Video Card", 379, 199, 55, 18, TabStop, FollowRight},
+    {ControlKind::PushButton, Control::Close, "C&lose", 379, 326, 55, 18, TabStop, FollowRight | FollowBottom},
     // Reachable with Tab after the buttons, so the keyboard can read it.
     {ControlKind::ListView, Control::TableView, "VCGT values", 7, 39, 355, 315,
      TabStop | SingleSelection | NoSortHeader | Border, GrowWide | GrowTall},

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QShortcut>
 #include <QStyle>
 #include <QStyleOptionHeader>
@@ -175,17 +176,35 @@ void MainDialog::fitColumns()
             view_->setColumnWidth(column, columnWidths_[column]);
 
     // All ten columns, the vertical scroll bar and the frame, without a
-    // horizontal scroll bar: the dialog grows by whatever the template's
-    // table lacks.
+    // horizontal scroll bar: the size the dialog asks for grows by whatever
+    // the template's table lacks. It may be made smaller, down to the
+    // template's least, and the table scrolls.
     int tableWidth = 2 * view_->frameWidth() + view_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view_);
     for (const int w : columnWidths_)
         tableWidth += w;
     const int extra = std::max(0, tableWidth - placement_.templateRect(layoutOf(Control::TableView)).width());
-    const QSize least = placement_.templateSize() + QSize(extra, 0);
-    setMinimumSize(least);
-    if (width() < least.width() || height() < least.height())
-        resize(size().expandedTo(least));
+    const QSize wanted = placement_.templateSize() + QSize(extra, 0);
+    // Grown to show wider columns, once each time they widen, so that a
+    // size chosen by hand stays from one profile to the next.
+    if (wanted != wantedSize_) {
+        const QSize fitting = wanted.boundedTo(roomOnScreen()).expandedTo(minimumSize());
+        resize(wantedSize_.isEmpty() ? fitting : size().expandedTo(fitting));
+        wantedSize_ = wanted;
+        updateGeometry();
+    }
     placement_.place();
+}
+
+QSize MainDialog::roomOnScreen() const
+{
+    const QScreen* on = screen();
+    if (!on)
+        return wantedSize_;
+    // The window manager's frame is not known before the dialog is shown:
+    // a title bar's height is kept free, and a frame's width on each side.
+    const int frame = style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, this);
+    const int titleBar = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
+    return on->availableGeometry().size() - QSize(2 * frame, titleBar + 2 * frame);
 }
 
 void MainDialog::connectControls()

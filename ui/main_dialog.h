@@ -47,6 +47,9 @@ public:
     CurvesWindow* curvesWindow() const { return curves_; }
     VideoCardWindow* videoCardWindow() const { return videoCard_; }
     const DialogUnits& dialogUnits() const { return placement_.units(); }
+    // The template's size grown to show all ten columns without scrolling;
+    // the dialog opens at it where the screen has room.
+    QSize sizeHint() const override { return wantedSize_; }
 
     // Lets tests make the export's file-system calls fail.
     void setFileOps(const FileOps& ops) { fileOps_ = &ops; }
@@ -83,9 +86,11 @@ private:
     void connectControls();
     void styleControls();
     void checkHelpFile();
-    // Widths that fit the table's texts, and the dialog's least size that
-    // shows every column; then the controls placed for the dialog's size.
+    // Widths that fit the table's texts, and the dialog's size that shows
+    // every column; then the controls placed for the dialog's size.
     void fitColumns();
+    // The most a window may be on the dialog's screen with its frame.
+    QSize roomOnScreen() const;
     template <typename T = QWidget>
     T* control(Control which) const;
     void showTable();
@@ -112,6 +117,7 @@ private:
     CurvesWindow* curves_ = nullptr;
     std::array<int, kColumnCount> columnWidths_{};
     LayoutMetrics metrics_{};
+    QSize wantedSize_;
     QString profilePath_;
     QString profileTitle_;
     QString shownTitle_; // the title of the profile whose table is on show

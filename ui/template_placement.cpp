@@ -116,9 +116,10 @@ TemplatePlacement::TemplatePlacement(QWidget& dialog, const DialogLayout& layout
     dialog.setWindowTitle(QString::fromLatin1(layout.caption));
     dialog.setFont(templateFont(layout));
     units_ = unitsOf(dialog.font());
-    // The template's size is the least; the dialog can grow.
-    dialog.setMinimumSize(templateSize());
-    dialog.resize(dialog.minimumSize());
+    // The template's size to start with; the dialog can grow, and shrink
+    // to the template's least.
+    dialog.setMinimumSize(leastSize());
+    dialog.resize(templateSize());
 
     QWidget* previousTabStop = nullptr;
     Placed group{nullptr, nullptr, nullptr};
@@ -144,6 +145,8 @@ TemplatePlacement::TemplatePlacement(QWidget& dialog, const DialogLayout& layout
 
 QSize TemplatePlacement::templateSize() const { return {units_.x(layout_.width), units_.y(layout_.height)}; }
 
+QSize TemplatePlacement::leastSize() const { return {units_.x(layout_.leastWidth), units_.y(layout_.leastHeight)}; }
+
 QRect TemplatePlacement::templateRect(const ControlLayout& entry) const
 {
     return {units_.x(entry.x), units_.y(entry.y), units_.x(entry.width), units_.y(entry.height)};
@@ -151,6 +154,7 @@ QRect TemplatePlacement::templateRect(const ControlLayout& entry) const
 
 void TemplatePlacement::place() const
 {
+    // Less than nothing when the dialog is smaller than the template.
     const QSize grown = dialog_.size() - templateSize();
     for (const Placed& p : placed_) {
         QRect r = templateRect(*p.entry);

@@ -17,22 +17,24 @@ QFont templateFont(const DialogLayout& layout);
 
 // A dialog template made real on a dialog: its caption and font, every
 // control it lists (of its kind, with its text, name, style and tab stop),
-// and each control's place, kept as the dialog is made larger.
+// and each control's place, kept as the dialog is made larger or smaller.
 class TemplatePlacement {
 public:
-    // Gives `dialog` the template's caption and font and its size in that
-    // font's dialog units (the least it may have), then makes the controls
-    // as its children, in the template's order.
+    // Gives `dialog` the template's caption and font, its size in that
+    // font's dialog units and its least size as the minimum, then makes the
+    // controls as its children, in the template's order.
     TemplatePlacement(QWidget& dialog, const DialogLayout& layout, std::span<const ControlLayout> controls);
 
     const DialogUnits& units() const { return units_; }
     // In pixels: the template's size, and a control's place before the
     // dialog grows.
     QSize templateSize() const;
+    // The least size the template allows, also the dialog's minimum.
+    QSize leastSize() const;
     QRect templateRect(const ControlLayout& entry) const;
 
     // Each control at its template place moved and stretched by what the
-    // dialog has grown, as its anchors say.
+    // dialog has grown or shrunk, as its anchors say.
     void place() const;
 
 private:

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTableView>
@@ -131,10 +132,12 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         QCOMPARE(dialog.windowTitle(),
                  QStringLiteral("Rampolo - Extract and display the VCGT values of an ICC/ICM profile file"));
-        // Resizable, from the template's size up.
+        // Resizable, from the template's least size up; it asks for the
+        // template's size, grown to show every column.
         const DialogUnits u = dialog.dialogUnits();
-        QVERIFY(dialog.minimumWidth() >= u.x(453) && dialog.minimumHeight() == u.y(361));
+        QCOMPARE(dialog.minimumSize(), QSize(u.x(300), u.y(261)));
         QVERIFY(dialog.maximumWidth() > dialog.minimumWidth() && dialog.maximumHeight() > dialog.minimumHeight());
+        QVERIFY(dialog.sizeHint().width() >= u.x(453) && dialog.sizeHint().height() == u.y(361));
         QVERIFY(!(dialog.windowFlags() & Qt::WindowCloseButtonHint));
         QVERIFY(!(dialog.windowFlags() & Qt::WindowSystemMenuHint));
         QCOMPARE(readouts(dialog), QStringList({"0.00", "0.00", "0.00"}));
@@ -144,9 +147,9 @@ private slots:
         QCOMPARE(view->model()->rowCount(), 0);
         QVERIFY(platform.messages.isEmpty());
         QVERIFY(control(dialog, Control::Help)->isEnabled());
-        QCOMPARE(control<QPushButton>(dialog, Control::SelectProfile)->text(), QStringLiteral("Select Profile"));
-        QCOMPARE(control<QPushButton>(dialog, Control::Export)->text(), QStringLiteral("Export Data"));
-        QCOMPARE(control<QPushButton>(dialog, Control::Close)->text(), QStringLiteral("Close"));
+        QCOMPARE(control<QPushButton>(dialog, Control::SelectProfile)->text(), QStringLiteral("&Select Profile"));
+        QCOMPARE(control<QPushButton>(dialog, Control::Export)->text(), QStringLiteral("&Export Data"));
+        QCOMPARE(control<QPushButton>(dialog, Control::Close)->text(), QStringLiteral("C&lose"));
         QCOMPARE(dialog.findChild<QGroupBox*>()->title(), QStringLiteral("Gamma [128]"));
     }
 
@@ -174,13 +177,13 @@ private slots:
         const DialogUnits u = dialog.dialogUnits();
         QVERIFY(u.baseWidth > 0 && u.baseHeight > 0);
         // At any size, the template's places shifted by what the dialog has
-        // grown: the table and the path line take the room, the buttons keep
-        // to the right edge and Close to the bottom.
-        for (const QSize size : {dialog.minimumSize(), dialog.minimumSize() + QSize(300, 200)}) {
+        // grown or shrunk: the table and the path line take or give up the
+        // room, the buttons keep to the right edge and Close to the bottom.
+        const QSize templateSize(u.x(453), u.y(361));
+        for (const QSize size : {dialog.minimumSize(), templateSize, templateSize + QSize(300, 200)}) {
             dialog.resize(size);
             QTRY_COMPARE(dialog.size(), size);
             const int dx = dialog.width() - u.x(453), dy = dialog.height() - u.y(361);
-            QVERIFY(dx >= 0 && dy >= 0);
             QCOMPARE(control(dialog, Control::SelectProfile)->geometry(),
                      QRect(u.x(379) + dx, u.y(89), u.x(55), u.y(18)));
             QCOMPARE(control(dialog, Control::Close)->geometry(),
@@ -204,9 +207,104 @@ private slots:
         FakePlatform platform;
         MainDialog dialog(platform);
         const DialogUnits u = dialog.dialogUnits();
-        QCOMPARE(control<QPushButton>(dialog, Control::VideoCard)->text(), QStringLiteral("Video Card"));
+        QCOMPARE(control<QPushButton>(dialog, Control::VideoCard)->text(), QStringLiteral("&Video Card"));
         QCOMPARE(control(dialog, Control::VideoCard)->geometry(),
                  QRect(u.x(379) + dialog.width() - u.x(453), u.y(199), u.x(55), u.y(18)));
+    }
+
+    // Each button answers to Alt and a letter of its own, and a screen
+    // reader hears its words without the '&'.
+    void altAndALetterPressEachButton_data()
+    {
+        QTest::addColumn<int>("which");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("key");
+        QTest::newRow("Select Profile") << int(Control::SelectProfile) << "&Select Profile" << "Select Profile" << int(Qt::Key_S);
+        QTest::newRow("Export Data") << int(Control::Export) << "&Export Data" << "Export Data" << int(Qt::Key_E);
+        QTest::newRow("Help") << int(Control::Help) << "&Help" << "Help" << int(Qt::Key_H);
+        QTest::newRow("Curves") << int(Control::Curves) << "&Curves" << "Curves" << int(Qt::Key_C);
+        QTest::newRow("Video Card") << int(Control::VideoCard) << "&Video Card" << "Video Card" << int(Qt::Key_V);
+        QTest::newRow("Close") << int(Control::Close) << "C&lose" << "Close" << int(Qt::Key_L);
+    }
+    void altAndALetterPressEachButton()
+    {
+        QFETCH(int, which);
+        QFETCH(QString, text);
+        QFETCH(QString, name);
+        QFETCH(int, key);
+        FakePlatform platform;
+        MainDialog dialog(platform);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        const QList<QPushButton*> buttons = dialog.findChildren<QPushButton*>(Qt::FindDirectChildrenOnly);
+        QCOMPARE(buttons.size(), 6);
+        QSet<QKeySequence> keys;
+        std::vector<std::unique_ptr<QSignalSpy>> clicks;
+        for (QPushButton* b : buttons) {
+            const QKeySequence mnemonic = QKeySequence::mnemonic(b->text());
+            QVERIFY2(!mnemonic.isEmpty() && !keys.contains(mnemonic), qPrintable(b->text()));
+            keys.insert(mnemonic);
+            clicks.push_back(std::make_unique<QSignalSpy>(b, &QPushButton::clicked));
+        }
+        auto* button = control<QPushButton>(dialog, Control(which));
+        QCOMPARE(button->text(), text);
+        QCOMPARE(QAccessible::queryAccessibleInterface(button)->text(QAccessible::Name), name);
+        // From wherever the focus is: here the first button. The button
+        // shows itself pressed for a moment before it acts.
+        QTest::keyClick(dialog.focusWidget(), Qt::Key(key), Qt::AltModifier);
+        const auto pressed = std::find(buttons.begin(), buttons.end(), button) - buttons.begin();
+        QTRY_COMPARE(clicks[pressed]->count(), 1);
+        for (int b = 0; b < buttons.size(); ++b)
+            QVERIFY2(clicks[b]->count() == (buttons[b] == button ? 1 : 0), qPrintable(buttons[b]->text()));
+    }
+
+    // On a small screen at a scale factor of 2 (tests/ui/CMakeLists.txt
+    // runs this on a 1280 x 1024 screen so): the dialog shrinks to fit, with
+    // a title bar, and at its least every button, the read-outs and a table
+    // with some rows stay inside it, none over another.
+    void everyControlReachableOnASmallScreen()
+    {
+        FakePlatform platform;
+        platform.openAnswers = {q(bluish)};
+        MainDialog dialog(platform);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QTest::mouseClick(control(dialog, Control::SelectProfile), Qt::LeftButton);
+        const qreal ratio = dialog.devicePixelRatio();
+        const QSize screen = dialog.screen()->availableSize();
+        // A title bar of up to 64 device pixels, as desktops draw them at this scale.
+        const QSize room = screen * ratio - QSize(0, 64);
+        QVERIFY2(QSize(dialog.minimumSize() * ratio).boundedTo(room) == dialog.minimumSize() * ratio,
+                 qPrintable(QStringLiteral("least %1 x %2 device pixels on a screen of %3 x %4")
+                                .arg(dialog.minimumWidth() * ratio)
+                                .arg(dialog.minimumHeight() * ratio)
+                                .arg(screen.width() * ratio)
+                                .arg(screen.height() * ratio)));
+        // It opened on the screen: at the size it asks for where that fits.
+        QVERIFY(dialog.width() <= screen.width() && dialog.height() <= screen.height());
+        if (dialog.sizeHint().width() + 40 < screen.width() && dialog.sizeHint().height() + 60 < screen.height())
+            QCOMPARE(dialog.size(), dialog.sizeHint());
+
+        dialog.resize(dialog.minimumSize());
+        QTRY_COMPARE(dialog.size(), dialog.minimumSize());
+        std::vector<QRect> taken;
+        for (QWidget* w : std::initializer_list<QWidget*>{
+                 control(dialog, Control::SelectProfile), control(dialog, Control::Export),
+                 control(dialog, Control::Help), control(dialog, Control::Curves), control(dialog, Control::VideoCard),
+                 control(dialog, Control::Close), dialog.findChild<QGroupBox*>(), control(dialog, Control::TableView),
+                 control(dialog, Control::PathLabel)}) {
+            const QRect r = w->geometry();
+            QVERIFY2(dialog.rect().contains(r) && w->isVisible(), qPrintable(w->objectName()));
+            for (const QRect& other : taken)
+                QVERIFY2(!other.intersects(r), qPrintable(w->objectName()));
+            taken.push_back(r);
+        }
+        // The table scrolls both ways and still shows rows and columns.
+        auto* view = control<QTableView>(dialog, Control::TableView);
+        QTRY_VERIFY(view->horizontalScrollBar()->maximum() > 0);
+        QVERIFY(view->rowAt(view->viewport()->height() - 1) >= 10);
+        QVERIFY(view->columnAt(view->viewport()->width() - 1) >= 3);
     }
 
     void layoutMetrics_data()
@@ -381,7 +479,9 @@ private slots:
         for (int load = 0; load < 2; ++load) {
             QTest::mouseClick(control(dialog, Control::SelectProfile), Qt::LeftButton);
             auto* view = control<QTableView>(dialog, Control::TableView);
-            QTRY_COMPARE(dialog.size(), dialog.minimumSize());
+            // At the size it asks for, which it opens at where the screen has room.
+            dialog.resize(dialog.sizeHint());
+            QTRY_COMPARE(dialog.size(), dialog.sizeHint());
             const QFontMetrics fm = view->fontMetrics();
             const int margins = 2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1);
             for (int c = 0; c < 10; ++c) {

@@ -18,7 +18,7 @@ using namespace rampolo::testing;
 
 namespace {
 
-constexpr DialogLayout kLayout = {"A template", "No Such Family Anywhere", 11, 200, 120};
+constexpr DialogLayout kLayout = {"A template", "No Such Family Anywhere", 11, 200, 120, 150, 90};
 
 // The names are borrowed from the main dialog's controls; the kinds and
 // places are this template's own.
@@ -50,7 +50,9 @@ private slots:
         QCOMPARE(dialog.font().pointSize(), 11);
         const DialogUnits u = placement.units();
         QCOMPARE(placement.templateSize(), QSize(u.x(200), u.y(120)));
-        QCOMPARE(dialog.minimumSize(), placement.templateSize());
+        // It starts at the template's size and may shrink to its least.
+        QCOMPARE(placement.leastSize(), QSize(u.x(150), u.y(90)));
+        QCOMPARE(dialog.minimumSize(), placement.leastSize());
         QCOMPARE(dialog.size(), placement.templateSize());
     }
 
@@ -125,6 +127,7 @@ private slots:
         QTest::addColumn<QSize>("grown");
         QTest::newRow("template size") << QSize(0, 0);
         QTest::newRow("wider and taller") << QSize(90, 40);
+        QTest::newRow("shrunk to the least") << QSize(-50, -30);
     }
     void placesFollowTheAnchors()
     {
@@ -134,7 +137,7 @@ private slots:
         dialog.resize(placement.templateSize() + grown);
         placement.place();
         const DialogUnits u = placement.units();
-        const int dx = grown.width(), dy = grown.height();
+        const int dx = dialog.width() - u.x(200), dy = dialog.height() - u.y(120);
         QCOMPARE(control(dialog, Control::SelectProfile)->geometry(), QRect(u.x(150) + dx, u.y(10), u.x(40), u.y(14)));
         QCOMPARE(control(dialog, Control::Export)->geometry(), QRect(u.x(150) + dx, u.y(100) + dy, u.x(40), u.y(14)));
         QCOMPARE(control(dialog, Control::TableView)->geometry(), QRect(u.x(10), u.y(30), u.x(130) + dx, u.y(60) + dy));
