@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <QTimer>
 
+#include "focus_ring_style.h"
 #include "main_dialog.h"
 #include "platform.h"
 #include "ui_texts.h"
@@ -31,6 +32,8 @@ RampoloApplication::RampoloApplication(int& argc, char** argv) : QApplication(ar
     for (const char* size : {"16", "32", "128"})
         icon.addFile(QStringLiteral(":/rampolo/icon%1.png").arg(QLatin1String(size)));
     setWindowIcon(icon);
+    // Over the style chosen (the platform's, or -style and QT_STYLE_OVERRIDE).
+    setStyle(new FocusRingStyle(style()->name()));
 }
 
 int RampoloApplication::run(Platform& platform, const QString& file)

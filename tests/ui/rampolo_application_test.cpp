@@ -1,6 +1,9 @@
 // The application's start-up, run as the program runs it.
 #include <QLabel>
+#include <QPushButton>
+#include <QTableView>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QtTest>
 
 #include "fake_platform.h"
@@ -69,6 +72,48 @@ private slots:
         });
         QCOMPARE(app->run(failing, QStringLiteral("/nonexistent/display.icc")), 0);
         QCOMPARE(failing.messages.size(), 1);
+    }
+
+    // A list or table with the keyboard focus has a ring round it in the
+    // highlight colour, whichever window it is in; without the focus its
+    // frame is the frame's usual colour.
+    void focusedTablesShowARing_data()
+    {
+        QTest::addColumn<bool>("inMainDialog");
+        QTest::newRow("the main dialog's table") << true;
+        QTest::newRow("a tree in a window of its own") << false;
+    }
+    void focusedTablesShowARing()
+    {
+        QFETCH(bool, inMainDialog);
+        testing::FakePlatform platform;
+        MainDialog dialog(platform);
+        QWidget window;
+        auto* tree = new QTreeWidget(&window);
+        auto* button = new QPushButton(QStringLiteral("Elsewhere"), &window);
+        tree->setGeometry(10, 10, 200, 150);
+        button->setGeometry(10, 170, 100, 30);
+        QWidget* top = inMainDialog ? static_cast<QWidget*>(&dialog) : &window;
+        QWidget* view = inMainDialog ? static_cast<QWidget*>(dialog.findChild<QTableView*>(QStringLiteral("tableView"))) : tree;
+        QWidget* other = inMainDialog ? dialog.findChild<QPushButton*>(QStringLiteral("selectProfileButton")) : button;
+        top->show();
+        QVERIFY(QTest::qWaitForWindowActive(top));
+        // The middle of the view's left edge, one pixel in.
+        auto edge = [&] {
+            const QImage image = top->grab().toImage();
+            const QPoint at = view->mapTo(top, QPoint(1, view->height() / 2)) * image.devicePixelRatio();
+            return image.pixelColor(at);
+        };
+        const QColor highlight = view->palette().color(QPalette::Active, QPalette::Highlight);
+        other->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(other->hasFocus());
+        QVERIFY(edge() != highlight);
+        view->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(view->hasFocus());
+        QCOMPARE(edge(), highlight);
+        other->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(other->hasFocus());
+        QVERIFY(edge() != highlight);
     }
 
     void runEndsWhenTheDialogCloses()
