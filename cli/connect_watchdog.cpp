@@ -19,12 +19,21 @@ void giveUp(int)
     _exit(1);
 }
 
+void sayWaiting(int)
+{
+    static const char kLine[] = "rampolo-cli keep: the display server does not answer the connection: waiting for it\n";
+    [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, kLine, sizeof kLine - 1);
+}
+
 } // namespace
 
-ConnectWatchdog::ConnectWatchdog(unsigned seconds)
+ConnectWatchdog::ConnectWatchdog(unsigned seconds, OnSilence onSilence)
 {
     struct sigaction action = {};
-    action.sa_handler = &giveUp;
+    action.sa_handler = onSilence == OnSilence::Exit ? &giveUp : &sayWaiting;
+    // Waiting, the interrupted read goes on where it was: xcb takes an
+    // interrupted read for a broken connection.
+    action.sa_flags = onSilence == OnSilence::Exit ? 0 : SA_RESTART;
     sigemptyset(&action.sa_mask);
     sigaction(SIGALRM, &action, &previous);
     itimerval timer = {};
@@ -42,7 +51,7 @@ ConnectWatchdog::~ConnectWatchdog()
 } // namespace rampolo
 #else
 namespace rampolo {
-ConnectWatchdog::ConnectWatchdog(unsigned) {}
+ConnectWatchdog::ConnectWatchdog(unsigned, OnSilence) {}
 ConnectWatchdog::~ConnectWatchdog() = default;
 } // namespace rampolo
 #endif

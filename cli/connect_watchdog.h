@@ -9,7 +9,11 @@ namespace rampolo {
 // (x11_randr.cpp). Nothing on Windows, whose calls do not wait on a server.
 class ConnectWatchdog {
 public:
-    explicit ConnectWatchdog(unsigned seconds);
+    // What to do when the server has not answered in time: end the tool
+    // (a one-shot command), or say once that it waits and go on waiting
+    // (a keeper, which outlives a stopped server).
+    enum class OnSilence { Exit, SayAndWait };
+    explicit ConnectWatchdog(unsigned seconds, OnSilence onSilence = OnSilence::Exit);
     ~ConnectWatchdog();
     ConnectWatchdog(const ConnectWatchdog&) = delete;
     ConnectWatchdog& operator=(const ConnectWatchdog&) = delete;

@@ -370,7 +370,8 @@ int keepCommand(const KeepRequest& request, std::ostream& out, std::ostream& err
         return installKeeper(out, err);
     if (request.uninstall)
         return uninstallKeeper(out, err);
-    std::unique_ptr<display::VideoCard> card = openSessionVideoCard(err);
+    const Keeper::Log log = [&err](const std::string& line) { err << timestamp() << " " << line << std::endl; };
+    std::unique_ptr<display::VideoCard> card = waitForSessionVideoCard(err, log);
     if (!card)
         return 1;
     if (card->keepsCalibrationItself()) {
@@ -385,10 +386,9 @@ int keepCommand(const KeepRequest& request, std::ostream& out, std::ostream& err
         return 1;
     }
     card->shareHeldRamps();
-    const Keeper::Log log = [&err](const std::string& line) { err << timestamp() << " " << line << std::endl; };
     log("keeping " + (request.outputs.empty() ? std::string("every connected output") : "the outputs asked for") +
         " on " + card->description() + ", checked every " + std::to_string(request.interval.count()) + " ms");
-    Keeper keeper(*card, {request.outputs}, &readCurrentAssignments, log);
+    Keeper keeper(*card, {request.outputs}, &readCurrentAssignments, log, &display::runningSessionPrograms);
     std::vector<display::LoopSource*> sources;
 #ifndef _WIN32
     // Windows tells of resumes and unlocks through the loop's own window.

@@ -1,5 +1,8 @@
 #include "video_card_commands.h"
 
+#include <chrono>
+#include <thread>
+
 #include "backend_table.h"
 #include "connect_watchdog.h"
 #include "cli_json.h"
@@ -125,6 +128,37 @@ std::unique_ptr<VideoCard> openSessionVideoCard(std::ostream& err)
     if (!card)
         cannotReadCard(err, reason);
     return card;
+}
+
+std::unique_ptr<VideoCard> waitForSessionVideoCard(std::ostream& err,
+                                                   const std::function<void(const std::string&)>& log)
+{
+    if (opener())
+        return openSessionVideoCard(err);
+    std::chrono::seconds pause{1};
+    bool waiting = false;
+    for (;;) {
+        std::string reason;
+        std::unique_ptr<VideoCard> card;
+        {
+            const ConnectWatchdog guard(kConnectSeconds, ConnectWatchdog::OnSilence::SayAndWait);
+            card = display::openVideoCard(reason);
+        }
+        if (card) {
+            if (waiting)
+                log("the X server answers again");
+            return card;
+        }
+        if (reason != display::kX11NoAnswer) {
+            cannotReadCard(err, reason);
+            return nullptr;
+        }
+        if (!waiting)
+            log(reason + ": waiting for it to answer");
+        waiting = true;
+        std::this_thread::sleep_for(pause);
+        pause = std::min(pause * 2, std::chrono::seconds(30));
+    }
 }
 
 void printComparisonFigures(const Comparison& c, std::ostream& out)

@@ -29,6 +29,11 @@ void printComparisonFigures(const Comparison& comparison, std::ostream& out);
 // display server that does not accept the connection within a few seconds
 // ends the tool with the reason (connect_watchdog.h).
 std::unique_ptr<display::VideoCard> openSessionVideoCard(std::ostream& err);
+// The same for a keeper, which waits for a server that does not answer (one
+// stopped or hung) with a growing pause, saying so through `log`, rather
+// than ending; any other failure is a line on standard error and null.
+std::unique_ptr<display::VideoCard> waitForSessionVideoCard(std::ostream& err,
+                                                            const std::function<void(const std::string&)>& log);
 
 using VideoCardOpener = std::function<std::unique_ptr<display::VideoCard>(std::string& reason)>;
 // Puts `opener` in the place of the session's card; an empty one restores it.

@@ -2,25 +2,35 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace rampolo {
 
 namespace {
 
-// CIE 1931 xy of the Planckian locus: the cubic fits of Kim et al. (2002)
-// for 1667 K to 25000 K.
+// CIE 1931 xy of the Planckian locus at `t` kelvin, through the CIE 1960 uv
+// of Krystek's fit (1000 K to 15000 K, within 1e-4 of the locus).
 void locusXy(double t, double& x, double& y)
 {
-    const double t2 = t * t, t3 = t2 * t;
-    x = t <= 4000.0 ? -0.2661239e9 / t3 - 0.2343589e6 / t2 + 0.8776956e3 / t + 0.179910
-                    : -3.0258469e9 / t3 + 2.1070379e6 / t2 + 0.2226347e3 / t + 0.240390;
-    const double x2 = x * x, x3 = x2 * x;
-    if (t <= 2222.0)
-        y = -1.1063814 * x3 - 1.34811020 * x2 + 2.18555832 * x - 0.20219683;
-    else if (t <= 4000.0)
-        y = -0.9549476 * x3 - 1.37418593 * x2 + 2.09137015 * x - 0.16748867;
-    else
-        y = 3.0817580 * x3 - 5.87338670 * x2 + 3.75112997 * x - 0.37001483;
+    const double t2 = t * t;
+    const double u = (0.860117757 + 1.54118254e-4 * t + 1.28641212e-7 * t2) / (1 + 8.42420235e-4 * t + 7.08145163e-7 * t2);
+    const double v = (0.317398726 + 4.22806245e-5 * t + 4.20481691e-8 * t2) / (1 - 2.89741816e-5 * t + 1.61456053e-7 * t2);
+    const double d = 2 * u - 8 * v + 4;
+    x = 3 * u / d;
+    y = 2 * v / d;
+}
+
+std::array<double, kChannelCount> linearSrgb(double kelvin)
+{
+    double x = 0.0, y = 0.0;
+    locusXy(std::clamp(kelvin, 1000.0, 15000.0), x, y);
+    const double X = x / y, Y = 1.0, Z = (1.0 - x - y) / y;
+    // XYZ to linear sRGB (IEC 61966-2-1).
+    return {
+        3.2406 * X - 1.5372 * Y - 0.4986 * Z,
+        -0.9689 * X + 1.8758 * Y + 0.0415 * Z,
+        0.0557 * X - 0.2040 * Y + 1.0570 * Z,
+    };
 }
 
 double srgbEncoded(double linear)
@@ -28,20 +38,34 @@ double srgbEncoded(double linear)
     return linear <= 0.0031308 ? 12.92 * linear : 1.055 * std::pow(linear, 1.0 / 2.4) - 0.055;
 }
 
+struct CurvePoint {
+    int kelvin;
+    double green, blue; // relative to red
+};
+
+// The factors every 10 K from the warmest to the coolest temperature: fine
+// enough that the curve's steps are far below the tolerance.
+const std::vector<CurvePoint>& curve()
+{
+    static const std::vector<CurvePoint> points = [] {
+        std::vector<CurvePoint> p;
+        for (int t = kWarmestKelvin; t <= kCoolestKelvin; t += 10) {
+            const auto f = blackBodyFactors(t);
+            p.push_back({t, f[Green] / f[Red], f[Blue] / f[Red]});
+        }
+        return p;
+    }();
+    return points;
+}
+
 } // namespace
 
 std::array<double, kChannelCount> blackBodyFactors(double kelvin)
 {
-    const double t = std::clamp(kelvin, 1667.0, 25000.0);
-    double x = 0.0, y = 0.0;
-    locusXy(t, x, y);
-    const double X = x / y, Y = 1.0, Z = (1.0 - x - y) / y;
-    // XYZ to linear sRGB (IEC 61966-2-1).
-    std::array<double, kChannelCount> rgb = {
-        3.2406 * X - 1.5372 * Y - 0.4986 * Z,
-        -0.9689 * X + 1.8758 * Y + 0.0415 * Z,
-        0.0557 * X - 0.2040 * Y + 1.0570 * Z,
-    };
+    std::array<double, kChannelCount> rgb = linearSrgb(kelvin);
+    const std::array<double, kChannelCount> white = linearSrgb(6500.0);
+    for (const Channel c : kChannels)
+        rgb[c] /= white[c];
     const double largest = std::max({rgb[Red], rgb[Green], rgb[Blue]});
     for (double& c : rgb)
         c = srgbEncoded(std::max(0.0, c / largest));
@@ -56,12 +80,11 @@ std::optional<int> nightLightKelvin(const std::array<double, kChannelCount>& sca
     const double green = scale[Green] / red, blue = scale[Blue] / red;
     double best = kNightLightTolerance;
     std::optional<int> kelvin;
-    for (int t = static_cast<int>(kWarmestKelvin); t <= static_cast<int>(kCoolestKelvin); t += 100) {
-        const std::array<double, kChannelCount> f = blackBodyFactors(t);
-        const double distance = std::max(std::abs(f[Green] - green), std::abs(f[Blue] - blue));
+    for (const CurvePoint& p : curve()) {
+        const double distance = std::max(std::abs(p.green - green), std::abs(p.blue - blue));
         if (distance <= best) {
             best = distance;
-            kelvin = t;
+            kelvin = (p.kelvin + 50) / 100 * 100;
         }
     }
     return kelvin;

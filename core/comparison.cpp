@@ -54,6 +54,32 @@ double scaleOf(const std::vector<std::uint16_t>& expected, const std::vector<std
     return k;
 }
 
+// Whether every channel of `actual` is `expected` times a factor (each
+// within 1/255), the factors one brightness (ScaledEvenly) or a black body's
+// (NightLight): sets the verdict, the factors and the temperature.
+bool scaledByNightLight(const VideoRamp& expected, const VideoRamp& actual, Comparison& result)
+{
+    std::array<double, kChannelCount> scale{};
+    for (const Channel c : kChannels) {
+        scale[c] = scaleOf(expected.channels[c], actual.channels[c]);
+        if (scale[c] < 0.0 || scale[c] > 1.0 + kLoadedUnits / 65535.0)
+            return false;
+    }
+    if (scale[Red] <= 0.0)
+        return false;
+    const auto [least, most] = std::minmax({scale[Red], scale[Green], scale[Blue]});
+    if (most - least <= kEvenScaleTolerance) {
+        result.verdict = Verdict::ScaledEvenly;
+    } else if (const std::optional<int> kelvin = nightLightKelvin(scale)) {
+        result.verdict = Verdict::NightLight;
+        result.kelvin = *kelvin;
+    } else {
+        return false;
+    }
+    result.scale = scale;
+    return true;
+}
+
 } // namespace
 
 Comparison compare(const VideoRamp& expected, const VideoRamp& actual)
@@ -90,19 +116,16 @@ Comparison compare(const VideoRamp& expected, const VideoRamp& actual)
         return result;
     }
     result.verdict = Verdict::NotLoaded;
-    for (const Channel c : kChannels) {
-        result.scale[c] = scaleOf(expected.channels[c], actual.channels[c]);
-        if (result.scale[c] < 0.0 || result.scale[c] > 1.0 + kLoadedUnits / 65535.0)
-            return result;
-    }
-    if (result.scale[Red] <= 0.0)
+    if (scaledByNightLight(expected, actual, result))
         return result;
-    const auto [least, most] = std::minmax({result.scale[Red], result.scale[Green], result.scale[Blue]});
-    if (most - least <= kEvenScaleTolerance) {
-        result.verdict = Verdict::ScaledEvenly;
-    } else if (const std::optional<int> kelvin = nightLightKelvin(result.scale)) {
-        result.verdict = Verdict::NightLight;
-        result.kelvin = *kelvin;
+    // A night-light tool started before the calibration was loaded scales
+    // the linear ramp it found: its ramp has no calibration in it.
+    // (An even scaling of the identity is no night light: it stays "not loaded".)
+    Comparison overLinear = result;
+    if (!within(expected, identity, kLoadedUnits) && scaledByNightLight(identity, actual, overLinear) &&
+        overLinear.verdict == Verdict::NightLight) {
+        overLinear.overLinear = true;
+        return overLinear;
     }
     return result;
 }
@@ -126,8 +149,9 @@ std::string verdictText(const Comparison& comparison)
     case Verdict::Loaded:
         return "loaded (within 1/255)";
     case Verdict::NightLight:
-        std::snprintf(buf, sizeof buf, "night light, about %d K (red %.3f, green %.3f, blue %.3f)", comparison.kelvin,
-                      comparison.scale[Red], comparison.scale[Green], comparison.scale[Blue]);
+        std::snprintf(buf, sizeof buf, "night light, about %d K (red %.3f, green %.3f, blue %.3f)%s", comparison.kelvin,
+                      comparison.scale[Red], comparison.scale[Green], comparison.scale[Blue],
+                      comparison.overLinear ? " over a linear ramp: the calibration is not in it" : "");
         return buf;
     case Verdict::ScaledEvenly:
         std::snprintf(buf, sizeof buf, "scaled evenly by %.2f: a brightness setting or another profile",

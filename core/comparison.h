@@ -20,7 +20,8 @@ struct ChannelDifference {
 enum class Verdict {
     Identical,    // every |difference| <= 2/65535
     Loaded,       // every |difference| <= 1/255, the threshold calibration suites use
-    NightLight,   // each channel the expected one scaled by a black body's factor (black_body.h)
+    NightLight,   // each channel the expected one (or the identity: overLinear) scaled by a black body's factor
+                  // (black_body.h)
     ScaledEvenly, // every channel the expected one scaled by one constant below 1
     Linear,       // the ramp is the identity within 1/255, and the expected calibration is not
     NotLoaded,    // anything else
@@ -39,6 +40,9 @@ struct Comparison {
     // For NightLight and ScaledEvenly: each channel's factor.
     std::array<double, kChannelCount> scale{};
     int kelvin = 0; // for NightLight: the temperature, to 100 K
+    // For NightLight: the factors scale the identity, not the expected
+    // calibration (a night-light tool that found a linear ramp).
+    bool overLinear = false;
     // The largest difference in percent of full scale.
     double largestPercent = 0.0;
     std::string reason; // for CannotVerify

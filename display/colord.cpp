@@ -8,6 +8,7 @@
 #include <systemd/sd-bus.h>
 #include <unistd.h>
 
+#include "fingerprint.h"
 #include "sd_bus_handles.h"
 
 namespace rampolo::display {
@@ -95,11 +96,7 @@ bool findDevice(sd_bus* bus, const std::string& outputName, std::string& device,
 // file, so that colord's record of which device had it still applies.
 std::string profileIdFor(const std::string& path)
 {
-    std::uint64_t hash = 0xcbf29ce484222325u; // FNV-1a, 64 bits
-    for (const char c : path) {
-        hash ^= static_cast<unsigned char>(c);
-        hash *= 0x100000001b3u;
-    }
+    const std::uint64_t hash = fnv1a(path);
     char text[40];
     std::snprintf(text, sizeof text, "rampolo-%016llx", static_cast<unsigned long long>(hash));
     return text;

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <optional>
 #include <poll.h>
 #include <sys/signalfd.h>
 #include <sys/timerfd.h>
@@ -69,11 +70,40 @@ int runKeepLoop(VideoCard& card, Keeper& keeper, const std::vector<LoopSource*>&
     const itimerspec periodic = every(options.interval, options.interval);
     timerfd_settime(interval.fd, 0, &periodic, nullptr);
 
+    // A display server that stops answering (stopped, or a hung driver) may
+    // answer again: checks wait for it, with a growing pause, and only its
+    // going away for good ends the loop.
     std::string lost;
-    if (!keeper.check(Keeper::Clock::now(), lost)) {
-        log(lost);
+    std::optional<Keeper::Clock::time_point> silentSince;
+    std::chrono::milliseconds pause{1000};
+    auto checkNow = [&]() -> bool {
+        const Keeper::Clock::time_point started = Keeper::Clock::now();
+        if (keeper.check(started, lost)) {
+            if (silentSince) {
+                const auto silent = std::chrono::duration_cast<std::chrono::seconds>(Keeper::Clock::now() - *silentSince);
+                log("the display server answers again after about " + std::to_string(silent.count()) +
+                    " s of silence: checking every output");
+                silentSince.reset();
+                pause = std::chrono::milliseconds(1000);
+            }
+            return true;
+        }
+        if (card.answering()) {
+            log(lost);
+            return false;
+        }
+        if (!silentSince) {
+            silentSince = started;
+            log(lost + ": waiting for it to answer again");
+        }
+        // The next try, in place of the interval's checks until it answers.
+        const itimerspec retry = every(pause, std::chrono::milliseconds(0));
+        timerfd_settime(settle.fd, 0, &retry, nullptr);
+        pause = std::min(pause * 2, std::chrono::milliseconds(30000));
+        return true;
+    };
+    if (!checkNow())
         return end(1);
-    }
     for (;;) {
         std::vector<pollfd> fds = {{signals.fd, POLLIN, 0}, {interval.fd, POLLIN, 0}, {settle.fd, POLLIN, 0}};
         const int cardFd = card.eventDescriptor();
@@ -93,6 +123,8 @@ int runKeepLoop(VideoCard& card, Keeper& keeper, const std::vector<LoopSource*>&
         if (fds[0].revents) {
             signalfd_siginfo info{};
             [[maybe_unused]] const ssize_t n = read(signals.fd, &info, sizeof info);
+            if (!silentSince)
+                keeper.withdraw();
             // Where ramps last only while their program runs, they go now.
             log(std::string("stopped by ") + (info.ssi_signo == SIGINT ? "SIGINT" : "SIGTERM") +
                 (card.loadNote() ? "; the compositor drops the ramps it held" : "; the ramps stay as loaded"));
@@ -105,13 +137,15 @@ int runKeepLoop(VideoCard& card, Keeper& keeper, const std::vector<LoopSource*>&
                 log(lost);
                 return end(1);
             }
-            recheck = changed;
+            if (changed)
+                keeper.noteReconfigured(Keeper::Clock::now());
+            recheck = changed && !silentSince;
         }
         const std::size_t firstSource = cardFd >= 0 ? 4 : 3;
         for (std::size_t k = 0; k < sources.size(); ++k)
             if (fds[firstSource + k].revents || timeout >= 0)
                 sources[k]->ready(recheck);
-        if (recheck) {
+        if (recheck && !silentSince) {
             // Outputs come and go in several steps; one check once they settle.
             const itimerspec once = every(options.settle, std::chrono::milliseconds(0));
             timerfd_settime(settle.fd, 0, &once, nullptr);
@@ -121,10 +155,9 @@ int runKeepLoop(VideoCard& card, Keeper& keeper, const std::vector<LoopSource*>&
             drain(interval.fd);
         if (settled)
             drain(settle.fd);
-        if ((due || settled) && !keeper.check(Keeper::Clock::now(), lost)) {
-            log(lost);
+        // While the server is silent only the retry timer checks.
+        if (((due && !silentSince) || settled) && !checkNow())
             return end(1);
-        }
     }
 }
 

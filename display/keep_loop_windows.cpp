@@ -270,17 +270,21 @@ int runKeepLoop(VideoCard& card, Keeper& keeper, const std::vector<LoopSource*>&
             return 1;
         }
         if (woke == WAIT_OBJECT_0) {
+            keeper.withdraw();
             state.stop(consoleStopName(consoleStopSignal));
             return 0;
         }
         MSG message;
         while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
             DispatchMessageW(&message);
-        if (state.stopped)
+        if (state.stopped) {
+            keeper.withdraw();
             return 0;
+        }
         if (state.recheck) {
             // Monitors come and go in several steps; one check once they settle.
             state.recheck = false;
+            keeper.noteReconfigured(Keeper::Clock::now());
             startTimer(settle.h, options.settle, std::chrono::milliseconds(0));
         }
         const bool due = woke == WAIT_OBJECT_0 + 1, settled = woke == WAIT_OBJECT_0 + 2;

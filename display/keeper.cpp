@@ -6,6 +6,7 @@
 #include "cal_file.h"
 #include "comparison.h"
 #include "file_access.h"
+#include "fingerprint.h"
 #include "messages.h"
 #include "monitor_assignments.h"
 #include "output_access.h"
@@ -15,7 +16,13 @@ namespace rampolo::display {
 
 namespace {
 
+// What a monitor's state last said, where the line itself changes from
+// check to check (a night light's factors during its transition).
 constexpr const char* kRestored = "restored";
+constexpr const char* kNightLight = "night light";
+constexpr const char* kNightLightOverLinear = "night light over linear";
+constexpr const char* kScaledEvenly = "scaled evenly";
+constexpr const char* kStartItAgain = "; to have both, start it again once the calibration is loaded";
 
 // A profile larger than this is no profile a monitor keeps.
 constexpr std::uint64_t kMostProfileBytes = 64u * 1024 * 1024;
@@ -35,16 +42,6 @@ bool readProfileBytes(const std::filesystem::path& path, std::vector<std::uint8_
         return false;
     }
     return true;
-}
-
-// A short fingerprint of a profile's bytes (FNV-1a), so the same profile
-// found again is known without comparing it byte for byte.
-std::string fingerprint(std::span<const std::uint8_t> bytes)
-{
-    std::uint64_t h = 14695981039346656037ull;
-    for (const std::uint8_t b : bytes)
-        h = (h ^ b) * 1099511628211ull;
-    return std::to_string(bytes.size()) + ":" + std::to_string(h);
 }
 
 } // namespace
@@ -72,8 +69,31 @@ std::string outputAndMonitor(const Output& output)
     return text;
 }
 
-Keeper::Keeper(VideoCard& card, Options options, Assignments assignments, Log log)
-    : card_(card), options_(std::move(options)), assignments_(std::move(assignments)), log_(std::move(log))
+namespace {
+
+// "DELL U2415 (serial 1001)", "DELL U2415", "(serial 1001)" or "", as the
+// monitor's EDID allows.
+std::string monitorWords(const Output& output)
+{
+    std::string words = output.monitorName;
+    if (!output.monitorSerial.empty())
+        words += (words.empty() ? "(serial " : " (serial ") + output.monitorSerial + ")";
+    return words;
+}
+
+} // namespace
+
+std::string outputAndMonitorSerial(const Output& output)
+{
+    if (output.monitorSerial.empty())
+        return outputAndMonitor(output);
+    return outputLabel(output) + " (" + (output.monitorName.empty() ? "" : output.monitorName + ", ") + "serial " +
+           output.monitorSerial + ")";
+}
+
+Keeper::Keeper(VideoCard& card, Options options, Assignments assignments, Log log, Programs programs)
+    : card_(card), options_(std::move(options)), assignments_(std::move(assignments)), log_(std::move(log)),
+      programs_(std::move(programs))
 {}
 
 bool Keeper::check(Clock::time_point now, std::string& lost)
@@ -81,6 +101,16 @@ bool Keeper::check(Clock::time_point now, std::string& lost)
     std::vector<Output> outputs;
     if (!card_.outputs(outputs, lost))
         return false;
+    const SessionPrograms running = programs_ ? programs_() : SessionPrograms{};
+    if (giveWayToMeasuring(running))
+        return true;
+    if (running.nightLight != nightLight_) {
+        nightLight_ = running.nightLight;
+        // Its ramp is left to it only while it runs.
+        if (nightLight_.empty())
+            for (auto& [id, state] : monitors_)
+                state.nightLightOverLinear = false;
+    }
     MonitorAssignments assignments;
     std::string problem;
     if (assignments_ && !assignments_(assignments, problem)) {
@@ -90,6 +120,7 @@ bool Keeper::check(Clock::time_point now, std::string& lost)
     }
     assignmentsProblem_ = problem;
 
+    keptBytes_.clear();
     std::set<std::uint64_t> driven; // outputs sharing a CRTC share one ramp: checked once
     std::set<std::string> present;
     for (const Output& output : outputs) {
@@ -99,16 +130,27 @@ bool Keeper::check(Clock::time_point now, std::string& lost)
             continue;
         MonitorState& state = monitors_[output.monitorId];
         present.insert(output.monitorId);
+        if (!state.output.empty() && state.output != output.name) {
+            state.said = "moved";
+            log_(outputAndMonitorSerial(output) + ": moved here from " + state.output);
+        }
+        state.output = output.name;
+        state.monitor = monitorWords(output);
         if (output.switchedOff) {
+            state.wasOff = true;
             say(state, output, "switched off");
             continue;
         }
         if (!driven.insert(output.id).second)
             continue;
-        if (!state.output.empty() && state.output != output.name)
-            say(state, output, "moved here from " + state.output);
-        state.output = output.name;
         checkOutput(output, assignments, now);
+        state.wasOff = false;
+        if (!card_.answering())
+            break;
+    }
+    if (!card_.answering()) {
+        lost = "the display server does not answer";
+        return false;
     }
     // An output asked for that is not connected is said once while it is
     // not: a misspelt name, or a monitor not plugged in yet.
@@ -118,14 +160,79 @@ bool Keeper::check(Clock::time_point now, std::string& lost)
         if (connected)
             absentSaid_.erase(name);
         else if (absentSaid_.insert(name).second)
-            log_(name + ": no output of this name is connected; kept when one is");
+            log_(name + ": no output of this name is connected (connected: " + connectedNames(outputs) +
+                 "); kept when one is");
     }
-    for (auto& [id, state] : monitors_)
-        if (!present.count(id) && state.said != "gone" && !state.output.empty()) {
-            log_(state.output + ": gone (unplugged or switched away)");
-            state.said = "gone";
-        }
+    for (auto& [id, state] : monitors_) {
+        if (present.count(id) || state.said == "gone" || state.output.empty())
+            continue;
+        const bool portInUse =
+            std::any_of(outputs.begin(), outputs.end(), [&](const Output& o) { return o.name == state.output; });
+        // The port may still be connected, with another monitor on it now.
+        log_(state.output + ": " +
+             (portInUse ? "the monitor " + state.monitor + " is no longer on it: another monitor is"
+                        : "gone (unplugged or switched away)"));
+        state.said = "gone";
+    }
+    publish(outputs);
     return true;
+}
+
+bool Keeper::giveWayToMeasuring(const SessionPrograms& running)
+{
+    if (!running.measuring.empty()) {
+        if (measuring_.empty())
+            log_(running.measuring + " is measuring the screen: no calibration is loaded until it ends");
+        measuring_ = running.measuring;
+        return true;
+    }
+    if (measuring_.empty())
+        return false;
+    // A measurement sets ramps of its own and may end with a new profile:
+    // what was counted before says nothing now.
+    log_(measuring_ + " has ended: checking every output");
+    measuring_.clear();
+    for (auto& [id, state] : monitors_) {
+        state.said.clear();
+        state.restores.clear();
+        state.backedOffUntil.reset();
+        state.backOffs = 0;
+        state.triedAgainAt.reset();
+        state.held = false;
+    }
+    return false;
+}
+
+void Keeper::publish(const std::vector<Output>& outputs)
+{
+    std::vector<VideoCard::Publication> kept;
+    std::string signature;
+    for (const Output& output : outputs) {
+        signature += output.name + (output.switchedOff ? "-" : "+");
+        if (const auto it = keptBytes_.find(output.name); it != keptBytes_.end()) {
+            kept.push_back({output.name, it->second});
+            signature += "=" + fingerprint(it->second);
+        }
+        signature += ";";
+    }
+    if (published_ == signature)
+        return;
+    std::string reason;
+    if (card_.publishProfiles(kept, reason)) {
+        published_ = signature;
+        publishProblem_.clear();
+    } else if (reason != publishProblem_) {
+        publishProblem_ = reason;
+        log_("could not publish the kept profiles for other programs: " + reason);
+    }
+}
+
+void Keeper::withdraw()
+{
+    std::string reason;
+    if (published_ && !card_.publishProfiles({}, reason))
+        log_("could not take back the profiles published for other programs: " + reason);
+    published_.reset();
 }
 
 void Keeper::checkOutput(const Output& output, const MonitorAssignments& assignments, Clock::time_point now)
@@ -142,23 +249,22 @@ void Keeper::checkOutput(const Output& output, const MonitorAssignments& assignm
         state.said.clear();
         state.restores.clear();
         state.backedOffUntil.reset();
+        state.backOffs = 0;
+        state.triedAgainAt.reset();
         state.held = false;
         log_(outputAndMonitor(output) + ": keeps " + kept.label +
              (kept.expected.linearWithoutTag ? " (" + std::string(kLinearExpectedText) + ")" : ""));
     }
-    if (!kept.bytes.empty() && state.published != kept.key) {
-        std::string reason;
-        if (card_.publishProfile(output, kept.bytes, reason))
-            state.published = kept.key;
-        else
-            log_(outputAndMonitor(output) + ": could not publish the profile for other programs: " + reason);
-    }
+    if (!kept.bytes.empty())
+        keptBytes_[output.name] = std::move(kept.bytes);
 
     VideoRamp ramp;
     std::string reason;
     Comparison c;
     if (readOutputRamp(card_, output, ramp, reason)) {
         c = compareWithCalibration(ramp, kept.expected.table);
+    } else if (!card_.answering()) {
+        return; // the check ends; the loop waits for the server
     } else if (output.holder == RampHolder::Nobody) {
         // Where a ramp lasts only while its program runs (wlroots), an
         // output nobody holds shows the compositor's own: load it.
@@ -171,19 +277,44 @@ void Keeper::checkOutput(const Output& output, const MonitorAssignments& assignm
         say(state, output, "cannot read its ramp: " + reason);
         return;
     }
+    const bool restoredLastTime = state.said == kRestored;
     switch (c.verdict) {
     case Verdict::Identical:
     case Verdict::Loaded:
         state.held = true;
+        state.nightLightOverLinear = false;
+        if (state.triedAgainAt && now - *state.triedAgainAt >= std::chrono::minutes(1)) {
+            state.triedAgainAt.reset();
+            state.backOffs = 0;
+        }
         // Holding what it was just given is no news.
         if (state.said == kRestored)
             state.said = verdictText(c);
         say(state, output, verdictText(c));
         return;
+    // Each said once, not at every step of a night light's transition.
     case Verdict::NightLight:
-        // Said once, not at every step of a night light's transition.
-        if (state.said.rfind("night light", 0) != 0)
-            say(state, output, verdictText(c), "left alone: a night-light tool scales the calibration");
+        // A calibration may itself scale the linear ramp much as a night
+        // light does (one that only moves the white point): over a linear
+        // ramp, a night light is believed only where a night-light tool
+        // runs, or where this output held its calibration and something
+        // since put a warmed linear ramp in its place.
+        if (c.overLinear && nightLight_.empty() && !state.held)
+            break;
+        if (c.overLinear) {
+            state.nightLightOverLinear = true;
+            sayOnce(state, output, kNightLightOverLinear,
+                    verdictText(c) + ": left to the night-light tool" +
+                        (nightLight_.empty() ? "" : " (" + nightLight_ + ")") + kStartItAgain);
+        } else {
+            sayOnce(state, output, kNightLight,
+                    verdictText(c) + ": left alone: a night-light tool scales the calibration");
+        }
+        return;
+    case Verdict::ScaledEvenly:
+        // A tool dimming the screen over the calibration, as gammastep's
+        // brightness does: as much the person's choice as a night light.
+        sayOnce(state, output, kScaledEvenly, verdictText(c) + ": left alone: a brightness setting scales the calibration");
         return;
     case Verdict::CannotVerify:
         say(state, output, verdictText(c));
@@ -191,35 +322,73 @@ void Keeper::checkOutput(const Output& output, const MonitorAssignments& assignm
     default:
         break;
     }
+    // A night-light tool that found a linear ramp puts it back (warmed, or as
+    // it is by day) every few seconds: reloading would flip the screen
+    // between the two for as long as it runs.
+    const bool undoneSoon = state.restoredAt && now - *state.restoredAt < std::chrono::seconds(15);
+    if (!nightLight_.empty() && (state.nightLightOverLinear || undoneSoon)) {
+        state.nightLightOverLinear = true;
+        sayOnce(state, output, kNightLightOverLinear,
+                found(c) + ": left to " + nightLight_ + ", a night-light tool that started before the calibration was loaded" +
+                    kStartItAgain);
+        return;
+    }
     if (state.backedOffUntil) {
         if (now < *state.backedOffUntil)
             return;
         state.backedOffUntil.reset();
         state.restores.clear();
-        log_(outputAndMonitor(output) + ": trying again after a minute's rest");
+        state.triedAgainAt = now;
+        log_(outputAndMonitor(output) + ": trying again after " +
+             std::to_string(options_.backOff.count() << std::min(state.backOffs - 1, 4)) + " s");
+    } else if (state.triedAgainAt && restoredLastTime && restoreCounts(state, now)) {
+        // Taken again right after trying again: the program still runs.
+        backOff(state, output, found(c) + ": overwritten again", now);
+        return;
     }
     while (!state.restores.empty() && now - state.restores.front() >= std::chrono::minutes(1))
         state.restores.pop_front();
-    if (static_cast<int>(state.restores.size()) >= options_.mostRestoresPerMinute) {
-        state.backedOffUntil = now + options_.backOff;
-        state.said = "backed off";
+    if (restoreCounts(state, now) && static_cast<int>(state.restores.size()) >= options_.mostRestoresPerMinute) {
         // The restores, and the overwrite found now.
-        log_(outputAndMonitor(output) + ": " + found(c) + ": another program has overwritten it " +
-             std::to_string(state.restores.size() + 1) + " times within a minute; not fighting it, leaving it for " +
-             std::to_string(options_.backOff.count()) + " s");
+        backOff(state, output,
+                found(c) + ": another program has overwritten it " + std::to_string(state.restores.size() + 1) +
+                    " times within a minute",
+                now);
         return;
     }
-    // The first load of a profile is no sign of another program.
-    if (state.held)
+    if (restoreCounts(state, now))
         state.restores.push_back(now);
     int bits = 16;
+    const char* loadedWhat =
+        kept.expected.linearWithoutTag ? "loaded the linear ramp (the profile has no calibration)" : "loaded the calibration";
     if (loadAndCheck(card_, output, rampFromTable(kept.expected.table, output.rampSize), reason, &bits)) {
         state.said = kRestored;
+        state.restoredAt = now;
         state.held = true;
-        log_(outputAndMonitor(output) + ": " + found(c) + ": loaded the calibration, " + readBackText(bits));
-    } else {
+        log_(outputAndMonitor(output) + ": " + found(c) + ": " + loadedWhat + ", " + readBackText(bits));
+    } else if (card_.answering()) {
         say(state, output, found(c), "could not load the calibration: " + reason);
     }
+}
+
+// Whether putting the calibration back now is a sign of another program: not
+// the first load of a profile, and not a ramp lost because the output was
+// plugged, switched on or reconfigured.
+bool Keeper::restoreCounts(const MonitorState& state, Clock::time_point now) const
+{
+    const bool reconfigured = reconfiguredAt_ && now - *reconfiguredAt_ < std::chrono::seconds(5);
+    return state.held && !state.wasOff && !reconfigured;
+}
+
+void Keeper::backOff(MonitorState& state, const Output& output, const std::string& finding, Clock::time_point now)
+{
+    const std::chrono::seconds rest = options_.backOff * (1 << std::min(state.backOffs, 4));
+    ++state.backOffs;
+    state.backedOffUntil = now + rest;
+    state.triedAgainAt.reset();
+    state.said = "backed off";
+    log_(outputAndMonitor(output) + ": " + finding + "; not fighting it, leaving it for " +
+         std::to_string(rest.count()) + " s");
 }
 
 bool Keeper::chooseProfile(const Output& output, const MonitorAssignments& assignments, Kept& kept)
@@ -228,7 +397,8 @@ bool Keeper::chooseProfile(const Output& output, const MonitorAssignments& assig
     LoadResult loaded;
     const std::optional<AssignedProfile> profile = profileToKeep(card_, output, assignments);
     if (!profile) {
-        say(state, output, "no profile assigned", "left as it is");
+        if (card_.answering())
+            say(state, output, "no profile assigned", "left as it is");
         return false;
     }
     if (profile->path.empty()) {
@@ -259,6 +429,14 @@ bool Keeper::chooseProfile(const Output& output, const MonitorAssignments& assig
         return false;
     }
     return true;
+}
+
+void Keeper::sayOnce(MonitorState& state, const Output& output, const char* topic, const std::string& line)
+{
+    if (state.said == topic)
+        return;
+    state.said = topic;
+    log_(outputAndMonitor(output) + ": " + line);
 }
 
 void Keeper::say(MonitorState& state, const Output& output, const std::string& finding, const std::string& done)

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "profile_loading.h"
+#include "session_programs.h"
 #include "video_card.h"
 
 namespace rampolo::display {
@@ -31,49 +32,85 @@ public:
     // so an assignment made while the keeper runs counts at the next one);
     // false with the reason when they cannot be read.
     using Assignments = std::function<bool(MonitorAssignments& assignments, std::string& reason)>;
+    // The measuring programs and night-light tools running now, asked once
+    // per check.
+    using Programs = std::function<SessionPrograms()>;
 
     struct Options {
         std::vector<std::string> outputs; // only these; empty: every connected output
         // A program that overwrites an output more often than this within
         // a minute is not fought: the keeper leaves that output alone for
         // a minute, then tries again.
+        // Found overwritten again right after trying again, it leaves the
+        // output twice as long each time, up to 16 times this.
         int mostRestoresPerMinute = 5;
         std::chrono::seconds backOff{60};
     };
 
-    Keeper(VideoCard& card, Options options, Assignments assignments, Log log);
+    Keeper(VideoCard& card, Options options, Assignments assignments, Log log, Programs programs = {});
 
     // Checks every kept output now. False with the reason when the outputs
-    // cannot be listed (the display server went away): the keeper's end.
+    // cannot be listed: the display server went away (the keeper's end) or
+    // does not answer (VideoCard::answering(): try again later).
     bool check(Clock::time_point now, std::string& lost);
+    // Outputs were plugged, switched or reconfigured: a ramp lost in the
+    // next few seconds went with that, not to another program.
+    void noteReconfigured(Clock::time_point now) { reconfiguredAt_ = now; }
+    // At the keeper's end: takes back what it published for other
+    // programs, as nothing keeps it true any more.
+    void withdraw();
 
 private:
     struct Kept; // the profile a monitor keeps and what it expects
     struct MonitorState {
         std::string output;                     // where it was last seen
+        std::string monitor;                    // "DELL U2415", as its log lines name it
         std::string profileKey;                 // which profile it was checked against
         std::string said;                       // the last finding logged, so each is said once
         std::deque<Clock::time_point> restores; // within the last minute
         bool held = false;                      // its calibration was found or loaded since its profile was chosen
+        bool wasOff = false;                    // switched off at the last check: its ramp went with that
         std::optional<Clock::time_point> backedOffUntil;
-        std::string published; // the profile published for it, by key
+        int backOffs = 0;                             // in a row, each twice as long as the last
+        std::optional<Clock::time_point> triedAgainAt; // after a back-off, until it holds for a minute
+        // A night-light tool that found a linear ramp holds the output: its
+        // ramp, linear or warmed, is left to it while it runs.
+        bool nightLightOverLinear = false;
+        std::optional<Clock::time_point> restoredAt; // the last time it loaded the calibration
     };
 
     void checkOutput(const Output& output, const MonitorAssignments& assignments, Clock::time_point now);
     bool chooseProfile(const Output& output, const MonitorAssignments& assignments, Kept& kept);
+    bool restoreCounts(const MonitorState& state, Clock::time_point now) const;
+    void backOff(MonitorState& state, const Output& output, const std::string& finding, Clock::time_point now);
+    bool giveWayToMeasuring(const SessionPrograms& running);
+    void publish(const std::vector<Output>& outputs);
     void say(MonitorState& state, const Output& output, const std::string& finding, const std::string& done = {});
+    // Says `line` unless the last thing said of the monitor was about `topic`.
+    void sayOnce(MonitorState& state, const Output& output, const char* topic, const std::string& line);
 
     VideoCard& card_;
     Options options_;
     Assignments assignments_;
     Log log_;
+    Programs programs_;
     std::map<std::string, MonitorState> monitors_; // by monitor id
     std::string assignmentsProblem_;
     std::set<std::string> absentSaid_; // outputs asked for and not connected, said so
+    std::string measuring_;            // the measuring program given way to, while it runs
+    std::string nightLight_;           // the night-light tool running, if any
+    std::optional<Clock::time_point> reconfiguredAt_;
+    // What this check keeps, to publish (the bytes live until the next
+    // check), and what was published last, by output and fingerprint.
+    std::map<std::string, std::vector<std::uint8_t>> keptBytes_;
+    std::optional<std::string> published_;
+    std::string publishProblem_;
 };
 
 // "DUMMY0 (DELL U2415)": an output and the monitor on it, as log lines and
 // listings name them.
 std::string outputAndMonitor(const Output& output);
+// "DUMMY0 (DELL U2415, serial 1001)": the same, telling twins apart.
+std::string outputAndMonitorSerial(const Output& output);
 
 } // namespace rampolo::display

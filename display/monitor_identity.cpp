@@ -53,10 +53,14 @@ void identifyMonitor(Output& output, std::span<const std::uint8_t> edid, const s
 {
     output.monitorName.clear();
     output.monitorProblem.clear();
+    output.monitorSerial.clear();
     const ParsedEdid parsed = edid.empty() ? ParsedEdid{std::nullopt, "the monitor gives no EDID"} : parseEdid(edid);
     if (parsed.identity) {
         output.monitorName = readableName(parsed.identity->modelName);
         output.monitorId = monitorIdOf(*parsed.identity);
+        output.monitorSerial = readableName(parsed.identity->serialText);
+        if (output.monitorSerial.empty() && parsed.identity->serialNumber)
+            output.monitorSerial = std::to_string(parsed.identity->serialNumber);
         return;
     }
     output.monitorId = fallbackId.empty() ? outputMonitorId(output.name) : fallbackId;

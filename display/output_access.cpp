@@ -8,6 +8,13 @@ namespace rampolo::display {
 
 namespace {
 
+// An output without a ramp of its own size. Where a back end knows who
+// holds the output, a ramp it cannot size is its to explain (another
+// program holds it), so the card is asked.
+bool rampless(const Output& output) { return output.rampSize < 2 && output.holder == RampHolder::Unsaid; }
+
+} // namespace
+
 std::string connectedNames(const std::vector<Output>& outputs)
 {
     std::string names;
@@ -15,13 +22,6 @@ std::string connectedNames(const std::vector<Output>& outputs)
         names += (names.empty() ? "" : ", ") + o.name + (o.switchedOff ? " (switched off)" : "");
     return names.empty() ? "none" : names;
 }
-
-// An output without a ramp of its own size. Where a back end knows who
-// holds the output, a ramp it cannot size is its to explain (another
-// program holds it), so the card is asked.
-bool rampless(const Output& output) { return output.rampSize < 2 && output.holder == RampHolder::Unsaid; }
-
-} // namespace
 
 bool findOutput(const std::vector<Output>& outputs, const std::string& name, Output& found, std::string& reason)
 {

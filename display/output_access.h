@@ -15,6 +15,9 @@ namespace rampolo::display {
 // off.
 bool findOutput(const std::vector<Output>& outputs, const std::string& name, Output& found, std::string& reason);
 
+// "DP-1, DP-2 (switched off)": the names of a listing's outputs, or "none".
+std::string connectedNames(const std::vector<Output>& outputs);
+
 // The outputs a command acts on: the one named, or (for an empty name) every
 // connected output that is switched on. False with the reason when that
 // leaves none.

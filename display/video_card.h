@@ -42,6 +42,10 @@ constexpr const char* rampHolderText(RampHolder holder)
     return "";
 }
 
+// What the X11 back end says when the X server is connected but does not
+// answer in time (stopped, or a hung driver): it may answer later.
+inline constexpr const char* kX11NoAnswer = "the X server does not answer";
+
 // One connected output of the video card.
 struct Output {
     std::string name;
@@ -61,6 +65,9 @@ struct Output {
     std::string monitorName = {};
     std::string monitorId = {};
     std::string monitorProblem = {};
+    // What tells the monitor from others of its model: the serial text its
+    // EDID gives, else its serial number; empty when it gives neither.
+    std::string monitorSerial = {};
     RampHolder holder = RampHolder::Unsaid;
 };
 
@@ -124,11 +131,25 @@ public:
     // session's other programs what this one holds (held_ramps.h).
     virtual void shareHeldRamps() {}
 
-    // Makes `profile` the output's profile where the desktop's colour-managed
-    // programs look for it; true where there is no such place.
-    virtual bool publishProfile(const Output& output, std::span<const std::uint8_t> profile, std::string& reason)
+    // After a failure: false when the display server did not answer in
+    // time but is still connected (stopped, or a hung driver), so it may
+    // answer later; true when it answers or has gone for good.
+    virtual bool answering() const { return true; }
+
+    // Makes each profile in `kept` its output's profile where the desktop's
+    // colour-managed programs look for it, and takes away what this program
+    // published earlier for any other output (or for the same output before
+    // its monitor changed), so what is published is always what is kept
+    // now; an empty list withdraws everything it published. A profile
+    // another program published is left as it is. True where there is no
+    // such place.
+    struct Publication {
+        std::string output;
+        std::span<const std::uint8_t> profile;
+    };
+    virtual bool publishProfiles(const std::vector<Publication>& kept, std::string& reason)
     {
-        (void)output, (void)profile, (void)reason;
+        (void)kept, (void)reason;
         return true;
     }
 };

@@ -3,6 +3,7 @@
 #include "x11_randr.h"
 
 #include "colord.h"
+#include "fingerprint.h"
 #include "monitor_identity.h"
 
 #include <algorithm>
@@ -28,7 +29,7 @@ template <typename T>
 using Reply = std::unique_ptr<T, FreeDeleter<T>>;
 
 constexpr const char* kServerGone = "the X server went away";
-constexpr const char* kNoAnswer = "the X server does not answer";
+constexpr const char* kNoAnswer = kX11NoAnswer;
 // How long a request may wait for its answer. xcb itself waits for ever, and
 // a stopped server (kill -STOP, a hung driver) would hold the program with it.
 constexpr std::chrono::milliseconds kAnswerTime{5000};
@@ -48,8 +49,10 @@ std::string errorText(const xcb_generic_error_t* error, const char* request)
 }
 
 // Answers from the server, each awaited at most kAnswerTime. Once the
-// server has gone or stayed silent, every later request fails at once with
-// that reason.
+// server has gone, every later request fails at once with that reason. Once
+// it has stayed silent, every later request fails at once too, until the
+// request it did not answer is answered: it answers in order, so then it
+// has caught up (a server stopped with kill -STOP and continued).
 class Answers {
 public:
     explicit Answers(xcb_connection_t* connection) : connection_(connection) {}
@@ -62,7 +65,7 @@ public:
         xcb_generic_error_t* error = nullptr;
         void* reply = nullptr;
         if (!wait(sequence, reply, error)) {
-            reason = lost_;
+            reason = lost_.empty() ? kNoAnswer : lost_;
             return nullptr;
         }
         if (error) {
@@ -81,13 +84,23 @@ public:
         return static_cast<bool>(sync);
     }
 
-    bool lost() const { return !lost_.empty(); }
+    // Gone, or silent: nothing more is answered for now.
+    bool lost() const { return !lost_.empty() || unanswered_; }
+    bool silent() const { return lost_.empty() && unanswered_; }
+    std::string why() const { return lost_.empty() ? kNoAnswer : lost_; }
+    // Forgets the reply to a request that will not be awaited, so xcb does
+    // not keep it.
+    void discard(unsigned sequence) { xcb_discard_reply(connection_, sequence); }
 
 private:
     bool wait(unsigned sequence, void*& reply, xcb_generic_error_t*& error)
     {
         if (!lost_.empty())
             return false;
+        if (unanswered_ && !caughtUp()) {
+            discard(sequence);
+            return false;
+        }
         xcb_flush(connection_);
         const auto deadline = std::chrono::steady_clock::now() + kAnswerTime;
         for (;;) {
@@ -100,7 +113,7 @@ private:
             const auto left =
                 std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
             if (left.count() <= 0) {
-                lost_ = kNoAnswer;
+                unanswered_ = sequence;
                 return false;
             }
             pollfd readable{xcb_get_file_descriptor(connection_), POLLIN, 0};
@@ -108,8 +121,28 @@ private:
         }
     }
 
+    // Whether the request the server left unanswered has been answered now
+    // (without waiting); the connection broken meanwhile is the server gone.
+    bool caughtUp()
+    {
+        void* reply = nullptr;
+        xcb_generic_error_t* error = nullptr;
+        const int answered = xcb_poll_for_reply(connection_, *unanswered_, &reply, &error);
+        std::free(reply);
+        std::free(error);
+        if (xcb_connection_has_error(connection_)) {
+            lost_ = kServerGone;
+            return false;
+        }
+        if (!answered)
+            return false;
+        unanswered_.reset();
+        return true;
+    }
+
     xcb_connection_t* connection_;
     std::string lost_;
+    std::optional<unsigned> unanswered_;
 };
 
 class X11VideoCard : public VideoCard {
@@ -126,6 +159,7 @@ public:
         return "X11 (RandR " + std::to_string(major_) + "." + std::to_string(minor_) + ") on " + display_;
     }
     std::optional<std::string> loadRefusal() const override { return std::nullopt; }
+    bool answering() const override { return !answers_.silent(); }
 
     bool outputs(std::vector<Output>& result, std::string& reason) override
     {
@@ -168,8 +202,15 @@ public:
                 edid = answers_.await<xcb_randr_get_output_property_reply_t>(cookie->sequence, "RRGetOutputProperty",
                                                                              ignored);
             }
-            if (answers_.lost())
+            if (answers_.lost()) {
+                reason = answers_.why();
+                for (std::size_t j = static_cast<std::size_t>(k) + 1; j < infoCookies.size(); ++j) {
+                    answers_.discard(infoCookies[j].sequence);
+                    if (edidCookies[j])
+                        answers_.discard(edidCookies[j]->sequence);
+                }
                 return false;
+            }
             if (!info)
                 continue; // an output removed since the listing
             if (info->connection != XCB_RANDR_CONNECTION_CONNECTED)
@@ -194,17 +235,22 @@ public:
         }
         for (const auto& [crtc, cookie] : rampCookies) {
             std::string ignored;
-            Reply<xcb_randr_get_crtc_gamma_reply_t> gamma =
-                answers_.await<xcb_randr_get_crtc_gamma_reply_t>(cookie.sequence, "RRGetCrtcGamma", ignored);
-            if (answers_.lost()) {
-                reason = ignored;
-                return false;
-            }
+            Reply<xcb_randr_get_crtc_gamma_reply_t> gamma;
+            if (!answers_.lost())
+                gamma = answers_.await<xcb_randr_get_crtc_gamma_reply_t>(cookie.sequence, "RRGetCrtcGamma", ignored);
+            else
+                answers_.discard(cookie.sequence);
+            if (answers_.lost())
+                continue;
             const int size = gamma ? gamma->size : 0;
             for (const std::size_t k : byCrtc[crtc])
                 result[k].rampSize = size;
             if (gamma)
                 receivedRamps_[crtc] = std::move(gamma);
+        }
+        if (answers_.lost()) {
+            reason = answers_.why();
+            return false;
         }
         for (const auto& [crtc, members] : byCrtc)
             for (const std::size_t a : members)
@@ -271,46 +317,30 @@ public:
 
     std::optional<AssignedProfile> assignedProfile(const Output& output) override
     {
-        // The output's own property first, then colord, then the screen's atom.
-        const xcb_atom_t atom = internAtom("_ICC_PROFILE");
-        if (atom != XCB_NONE && outputIds_.count(output.name)) {
-            std::string ignored;
-            Reply<xcb_randr_get_output_property_reply_t> property =
-                answers_.await<xcb_randr_get_output_property_reply_t>(
-                    xcb_randr_get_output_property(connection_, outputIds_[output.name], atom, XCB_ATOM_ANY, 0,
-                                                  kMaxPropertyUnits, 0, 0)
-                        .sequence,
-                    "RRGetOutputProperty", ignored);
-            if (property && property->format == 8 && property->num_items > 0) {
-                const auto* data = xcb_randr_get_output_property_data(property.get());
+        // The output's own property first, then colord, then the screen's
+        // atom; what this program published itself is no assignment.
+        if (const auto id = outputIds_.find(output.name); id != outputIds_.end()) {
+            const Published property = readPublished(id->second, std::nullopt);
+            if (property.bytes && !property.bytes->empty() && !property.ours()) {
                 AssignedProfile profile;
                 profile.source = "RandR output property _ICC_PROFILE";
-                profile.bytes.assign(data, data + property->num_items);
+                profile.bytes = std::move(*property.bytes);
                 return profile;
             }
         }
+        if (std::optional<AssignedProfile> profile = colordProfile(output.name))
+            return profile;
         // "ICC Profiles in X": _ICC_PROFILE for the first monitor, _ICC_PROFILE_n
         // for the n-th after it, in the order the outputs are listed.
         const auto order = outputOrder_.find(output.name);
         const int n = order == outputOrder_.end() ? 0 : order->second;
-        // Then colord, which desktops use to assign profiles.
-        if (std::optional<AssignedProfile> profile = colordProfile(output.name))
-            return profile;
-        const std::string rootName = n == 0 ? "_ICC_PROFILE" : "_ICC_PROFILE_" + std::to_string(n);
-        const xcb_atom_t rootAtom = internAtom(rootName.c_str());
-        if (rootAtom == XCB_NONE)
+        const Published property = readPublished(std::nullopt, n);
+        if (!property.bytes || property.bytes->empty() || property.ours())
             return std::nullopt;
-        std::string ignored;
-        Reply<xcb_get_property_reply_t> property = answers_.await<xcb_get_property_reply_t>(
-            xcb_get_property(connection_, 0, root_, rootAtom, XCB_ATOM_ANY, 0, kMaxPropertyUnits).sequence,
-            "GetProperty", ignored);
-        if (!property || property->format != 8 || xcb_get_property_value_length(property.get()) <= 0)
-            return std::nullopt;
-        const auto* data = static_cast<const std::uint8_t*>(xcb_get_property_value(property.get()));
         AssignedProfile profile;
-        profile.source = "X root window " + rootName;
+        profile.source = "X root window " + rootPropertyName(n);
         profile.screenLevel = true;
-        profile.bytes.assign(data, data + xcb_get_property_value_length(property.get()));
+        profile.bytes = std::move(*property.bytes);
         return profile;
     }
 
@@ -348,37 +378,36 @@ public:
     }
 
     // "ICC Profiles in X": the output's _ICC_PROFILE property, and the root
-    // window's _ICC_PROFILE (first monitor) or _ICC_PROFILE_n.
-    bool publishProfile(const Output& output, std::span<const std::uint8_t> profile, std::string& reason) override
+    // window's _ICC_PROFILE (first monitor) or _ICC_PROFILE_n. Beside each
+    // goes _RAMPOLO_ + its name, holding the fingerprint of what this
+    // program wrote there: while the two agree the profile is this
+    // program's publication, which it may take back and which no one reads
+    // as a desktop's assignment (not this program either, after a restart);
+    // once another program writes the profile they disagree, and it is
+    // theirs.
+    bool publishProfiles(const std::vector<Publication>& kept, std::string& reason) override
     {
-        const auto id = outputIds_.find(output.name);
-        const auto order = outputOrder_.find(output.name);
-        if (id == outputIds_.end() || order == outputOrder_.end()) {
-            reason = "output " + output.name + " is not in the last listing";
-            return false;
-        }
-        const std::string rootName =
-            order->second == 0 ? "_ICC_PROFILE" : "_ICC_PROFILE_" + std::to_string(order->second);
-        const xcb_atom_t outputAtom = internAtom("_ICC_PROFILE", false), rootAtom = internAtom(rootName.c_str(), false);
-        if (outputAtom == XCB_NONE || rootAtom == XCB_NONE) {
-            reason = answers_.lost() ? kServerGone : "the X server gave no atom for " + rootName;
-            return false;
-        }
-        // Without BIG-REQUESTS a request holds 256 KiB; a profile larger
-        // than what one request may carry goes in pieces, appended.
-        const std::size_t most = std::max<std::size_t>(4096, xcb_get_maximum_request_length(connection_) * 4 - 64);
+        std::map<std::string, std::span<const std::uint8_t>> wanted;
+        for (const Publication& p : kept)
+            wanted[p.output] = p.profile;
+        // Readers wait while the profile and its mark change together.
+        xcb_grab_server(connection_);
         std::vector<xcb_void_cookie_t> cookies;
-        for (std::size_t at = 0; at < profile.size() || at == 0; at += most) {
-            const std::size_t n = std::min(most, profile.size() - at);
-            const std::uint8_t mode = at == 0 ? XCB_PROP_MODE_REPLACE : XCB_PROP_MODE_APPEND;
-            cookies.push_back(
-                xcb_randr_change_output_property_checked(connection_, id->second, outputAtom, XCB_ATOM_CARDINAL, 8,
-                                                         mode, static_cast<std::uint32_t>(n), profile.data() + at));
-            cookies.push_back(xcb_change_property_checked(connection_, mode, root_, rootAtom, XCB_ATOM_CARDINAL, 8,
-                                                          static_cast<std::uint32_t>(n), profile.data() + at));
-            if (profile.empty())
-                break;
+        for (const auto& [name, id] : outputIds_) {
+            const auto want = wanted.find(name);
+            reconcile(id, std::nullopt, want == wanted.end() ? nullptr : &want->second, cookies);
         }
+        // Root indices follow the order of the switched-on outputs; any
+        // beyond them that this program wrote before are stale.
+        std::map<int, std::string> byOrder;
+        for (const auto& [name, order] : outputOrder_)
+            byOrder[order] = name;
+        for (int n = 0; n < std::max<int>(kMostRootProfiles, static_cast<int>(byOrder.size())); ++n) {
+            const auto name = byOrder.find(n);
+            const auto want = name == byOrder.end() ? wanted.end() : wanted.find(name->second);
+            reconcile(std::nullopt, n, want == wanted.end() ? nullptr : &want->second, cookies);
+        }
+        xcb_ungrab_server(connection_);
         if (!answers_.settle(reason))
             return false;
         for (const xcb_void_cookie_t cookie : cookies)
@@ -391,6 +420,119 @@ public:
     }
 
 private:
+    // The root window's property for the n-th switched-on output.
+    static std::string rootPropertyName(int n) { return n == 0 ? "_ICC_PROFILE" : "_ICC_PROFILE_" + std::to_string(n); }
+    // The root indices looked through for this program's stale publications.
+    static constexpr int kMostRootProfiles = 8;
+
+    // A published profile (on an output, or on the root window at index n)
+    // and its mark.
+    struct Published {
+        std::optional<std::vector<std::uint8_t>> bytes;
+        std::string mark;
+        bool ours() const { return bytes && !mark.empty() && mark == fingerprint(*bytes); }
+    };
+
+    // Both properties, asked for together.
+    Published readPublished(std::optional<xcb_randr_output_t> output, std::optional<int> n)
+    {
+        const std::string name = output ? std::string("_ICC_PROFILE") : rootPropertyName(*n);
+        const xcb_atom_t atom = internAtom(name.c_str()), markAtom = internAtom(("_RAMPOLO" + name).c_str());
+        Published found;
+        if (atom == XCB_NONE)
+            return found;
+        std::string ignored;
+        if (output) {
+            auto ask = [&](xcb_atom_t a) {
+                return xcb_randr_get_output_property(connection_, *output, a, XCB_ATOM_ANY, 0, kMaxPropertyUnits, 0, 0);
+            };
+            const auto profileCookie = ask(atom);
+            const auto markCookie = markAtom == XCB_NONE ? std::nullopt : std::optional(ask(markAtom));
+            Reply<xcb_randr_get_output_property_reply_t> profile =
+                answers_.await<xcb_randr_get_output_property_reply_t>(profileCookie.sequence, "RRGetOutputProperty",
+                                                                      ignored);
+            Reply<xcb_randr_get_output_property_reply_t> mark;
+            if (markCookie)
+                mark = answers_.await<xcb_randr_get_output_property_reply_t>(markCookie->sequence,
+                                                                             "RRGetOutputProperty", ignored);
+            if (profile && profile->format == 8 && profile->num_items > 0) {
+                const auto* data = xcb_randr_get_output_property_data(profile.get());
+                const auto length = static_cast<std::size_t>(
+                    std::max(0, xcb_randr_get_output_property_data_length(profile.get())));
+                found.bytes.emplace(data, data + std::min<std::size_t>(profile->num_items, length));
+            }
+            if (mark && mark->format == 8) {
+                const auto* data = xcb_randr_get_output_property_data(mark.get());
+                found.mark.assign(reinterpret_cast<const char*>(data), static_cast<std::size_t>(std::max(
+                                                                           0, xcb_randr_get_output_property_data_length(mark.get()))));
+            }
+            return found;
+        }
+        auto ask = [&](xcb_atom_t a) { return xcb_get_property(connection_, 0, root_, a, XCB_ATOM_ANY, 0, kMaxPropertyUnits); };
+        const auto profileCookie = ask(atom);
+        const auto markCookie = markAtom == XCB_NONE ? std::nullopt : std::optional(ask(markAtom));
+        Reply<xcb_get_property_reply_t> profile =
+            answers_.await<xcb_get_property_reply_t>(profileCookie.sequence, "GetProperty", ignored);
+        Reply<xcb_get_property_reply_t> mark;
+        if (markCookie)
+            mark = answers_.await<xcb_get_property_reply_t>(markCookie->sequence, "GetProperty", ignored);
+        if (profile && profile->format == 8 && xcb_get_property_value_length(profile.get()) > 0) {
+            const auto* data = static_cast<const std::uint8_t*>(xcb_get_property_value(profile.get()));
+            found.bytes.emplace(data, data + xcb_get_property_value_length(profile.get()));
+        }
+        if (mark && mark->format == 8)
+            found.mark.assign(static_cast<const char*>(xcb_get_property_value(mark.get())),
+                              static_cast<std::size_t>(std::max(0, xcb_get_property_value_length(mark.get()))));
+        return found;
+    }
+
+    // Makes one place hold `wanted` with this program's mark, or, for none,
+    // takes away what this program published there; another program's
+    // profile is left as it is.
+    void reconcile(std::optional<xcb_randr_output_t> output, std::optional<int> n,
+                   const std::span<const std::uint8_t>* wanted, std::vector<xcb_void_cookie_t>& cookies)
+    {
+        const Published now = readPublished(output, n);
+        const std::string name = output ? std::string("_ICC_PROFILE") : rootPropertyName(*n);
+        if (!wanted) {
+            if (!now.ours())
+                return;
+            const xcb_atom_t atom = internAtom(name.c_str()), markAtom = internAtom(("_RAMPOLO" + name).c_str());
+            for (const xcb_atom_t a : {atom, markAtom})
+                if (output)
+                    xcb_randr_delete_output_property(connection_, *output, a);
+                else
+                    xcb_delete_property(connection_, root_, a);
+            return;
+        }
+        const std::string mark = fingerprint(*wanted);
+        if (now.ours() && now.mark == mark)
+            return;
+        const xcb_atom_t atom = internAtom(name.c_str(), false), markAtom = internAtom(("_RAMPOLO" + name).c_str(), false);
+        if (atom == XCB_NONE || markAtom == XCB_NONE)
+            return;
+        // Without BIG-REQUESTS a request holds 256 KiB; a profile larger
+        // than what one request may carry goes in pieces, appended.
+        const std::size_t most = std::max<std::size_t>(4096, xcb_get_maximum_request_length(connection_) * 4 - 64);
+        auto change = [&](xcb_atom_t a, xcb_atom_t type, std::span<const std::uint8_t> bytes) {
+            for (std::size_t at = 0; at < bytes.size() || at == 0; at += most) {
+                const std::size_t count = std::min(most, bytes.size() - at);
+                const std::uint8_t mode = at == 0 ? XCB_PROP_MODE_REPLACE : XCB_PROP_MODE_APPEND;
+                cookies.push_back(output ? xcb_randr_change_output_property_checked(
+                                               connection_, *output, a, type, 8, mode,
+                                               static_cast<std::uint32_t>(count), bytes.data() + at)
+                                         : xcb_change_property_checked(connection_, mode, root_, a, type, 8,
+                                                                       static_cast<std::uint32_t>(count),
+                                                                       bytes.data() + at));
+                if (bytes.empty())
+                    break;
+            }
+        };
+        change(atom, XCB_ATOM_CARDINAL, *wanted);
+        change(markAtom, XCB_ATOM_STRING,
+               std::span(reinterpret_cast<const std::uint8_t*>(mark.data()), mark.size()));
+    }
+
     static xcb_randr_crtc_t crtcOf(const Output& output) { return static_cast<xcb_randr_crtc_t>(output.id); }
 
     // An EDID property's bytes, no more than its reply holds; none when the
@@ -405,14 +547,22 @@ private:
     }
 
     // The atom for `name`; with `onlyIfExists`, none for a name no client has used.
+    // An atom, once it exists, lasts as long as the server: each is asked
+    // for once.
     xcb_atom_t internAtom(const char* name, bool onlyIfExists = true)
     {
+        if (const auto known = atoms_.find(name); known != atoms_.end())
+            return known->second;
         std::string ignored;
         Reply<xcb_intern_atom_reply_t> reply = answers_.await<xcb_intern_atom_reply_t>(
             xcb_intern_atom(connection_, onlyIfExists, static_cast<std::uint16_t>(std::strlen(name)), name).sequence,
             "InternAtom", ignored);
-        return reply ? reply->atom : XCB_NONE;
+        const xcb_atom_t atom = reply ? reply->atom : XCB_NONE;
+        if (atom != XCB_NONE)
+            atoms_[name] = atom;
+        return atom;
     }
+    std::map<std::string, xcb_atom_t> atoms_;
 
     xcb_connection_t* connection_;
     Answers answers_;

@@ -119,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
         VerdictCase{"IdentityLoaded", [](const VideoRamp& e) { return VideoRamp::identity(e.size()); }, Verdict::Linear,
                     "linear (the calibration is not loaded)"},
         VerdictCase{"BlackBody3500K", [](const VideoRamp& e) { return scaledBy(e, blackBodyFactors(3500)); },
-                    Verdict::NightLight, "night light, about 3500 K (red 1.000, green 0.780, blue 0.546)"},
+                    Verdict::NightLight, "night light, about 3500 K (red 1.000, green 0.801, blue 0.548)"},
         VerdictCase{"BlackBodyDimmed",
                     [](const VideoRamp& e) {
                         std::array<double, kChannelCount> f = blackBodyFactors(2500);
@@ -127,13 +127,18 @@ INSTANTIATE_TEST_SUITE_P(
                             k *= 0.8;
                         return scaledBy(e, f);
                     },
-                    Verdict::NightLight, "night light, about 2500 K (red 0.800, green 0.516, blue 0.232)"},
+                    Verdict::NightLight, "night light, about 2500 K (red 0.800, green 0.530, blue 0.230)"},
         // Proportional, but no black body's colour: blue is too low for green.
         VerdictCase{"ScaledOffTheLocus",
                     [](const VideoRamp& e) {
-                        return scaledBy(e, {1.0, 0.9, 0.7});
+                        return scaledBy(e, {1.0, 0.95, 0.6});
                     },
-                    Verdict::NotLoaded, "not loaded (largest difference 30.0 %)"},
+                    Verdict::NotLoaded, "not loaded (largest difference 40.0 %)"},
+        // A night-light tool that found the linear ramp: no calibration in it.
+        VerdictCase{"BlackBodyOverLinear",
+                    [](const VideoRamp& e) { return scaledBy(VideoRamp::identity(e.size()), blackBodyFactors(3000)); },
+                    Verdict::NightLight, "night light, about 3000 K (red 1.000, green 0.740, blue 0.429) over a linear "
+                                         "ramp: the calibration is not in it"},
         // Blue above green: a cooler tint, which no night light makes.
         VerdictCase{"ScaledBlueAboveGreen",
                     [](const VideoRamp& e) {
@@ -165,11 +170,12 @@ TEST(Comparison, LinearOnlyAgainstACalibrationThatIsNot)
 TEST(BlackBody, FactorsRedFirstAndWarmerIsRedder)
 {
     double lastBlue = 0.0;
-    for (const int kelvin : {2000, 2500, 3500, 4500, 5500, 6000}) {
+    for (const int kelvin : {1500, 2000, 2500, 3500, 4500, 5500, 6000}) {
         const auto f = blackBodyFactors(kelvin);
         EXPECT_DOUBLE_EQ(f[Red], 1.0) << kelvin;
         EXPECT_GT(f[Green], f[Blue]) << kelvin;
-        EXPECT_GT(f[Blue], lastBlue) << kelvin;
+        // Below about 1900 K a black body has no blue that sRGB can show.
+        EXPECT_GE(f[Blue], lastBlue) << kelvin;
         lastBlue = f[Blue];
         EXPECT_EQ(nightLightKelvin(f), kelvin);
     }

@@ -13,6 +13,7 @@
 #include "keeper.h"
 #include "keeper_lock.h"
 #include "monitor_assignments.h"
+#include "session_programs.h"
 
 using namespace rampolo;
 using namespace rampolo::display;
@@ -27,9 +28,14 @@ struct KeeperFixture : ::testing::Test {
     MonitorAssignments assignments;
     std::vector<std::string> log;
     Keeper::Clock::time_point now{};
+    SessionPrograms programs; // what runs in the session, as the test sets it
     std::unique_ptr<Keeper> keeper;
     VcgtTable warm = tableOf(standardVcgt([](int c, int i) { return static_cast<std::uint32_t>(i * (257 - 40 * c)); }));
     VcgtTable cool = tableOf(standardVcgt([](int c, int i) { return static_cast<std::uint32_t>(i * (177 + 40 * c)); }));
+    // Curves, not a scaled linear ramp (which a warmed linear ramp could be
+    // taken for).
+    VcgtTable curved = tableOf(standardVcgt(
+        [](int c, int i) { return static_cast<std::uint32_t>(std::lround(65535 * std::pow(i / 255.0, 0.8 + 0.1 * c))); }));
 
     void SetUp() override
     {
@@ -42,13 +48,14 @@ struct KeeperFixture : ::testing::Test {
         writeFile(dir / "warm.icc", profileWithVcgt(elementOf(warm)));
         writeFile(dir / "cool.icc", profileWithVcgt(elementOf(cool)));
         writeFile(dir / "plain.icc", makeProfile({}));
+        writeFile(dir / "curved.icc", profileWithVcgt(elementOf(curved)));
         keeper = std::make_unique<Keeper>(
             card, Keeper::Options{},
             [this](MonitorAssignments& out, std::string&) {
                 out = assignments;
                 return true;
             },
-            [this](const std::string& line) { log.push_back(line); });
+            [this](const std::string& line) { log.push_back(line); }, [this] { return programs; });
     }
 
     static Bytes elementOf(const VcgtTable& table)
@@ -78,6 +85,23 @@ struct KeeperFixture : ::testing::Test {
         return compareWithCalibration(card.ramps[name], table).verdict == Verdict::Identical;
     }
     std::string lastLine() const { return log.empty() ? "" : log.back(); }
+    bool logged(const std::string& line) const { return std::find(log.begin(), log.end(), line) != log.end(); }
+    std::size_t linesWith(const std::string& part) const
+    {
+        return static_cast<std::size_t>(
+            std::count_if(log.begin(), log.end(), [&](const std::string& l) { return l.find(part) != l.npos; }));
+    }
+    // `base` scaled by a black body's factors, as a night-light tool scales
+    // the ramp it finds.
+    static VideoRamp warmed(const VideoRamp& base, int kelvin)
+    {
+        const std::array<double, kChannelCount> f = blackBodyFactors(kelvin);
+        VideoRamp scaled = base;
+        for (const Channel c : kChannels)
+            for (auto& v : scaled.channels[c])
+                v = static_cast<std::uint16_t>(std::lround(v * f[c]));
+        return scaled;
+    }
 };
 
 TEST_F(KeeperFixture, LoadsAtStartAndPutsBackWhatAnotherProgramTookAway)
@@ -107,11 +131,7 @@ TEST_F(KeeperFixture, NightLightIsLeftAloneAndSaidOnce)
 {
     assign("DP-1", "warm.icc");
     check();
-    const std::array<double, kChannelCount> f = blackBodyFactors(3400);
-    VideoRamp scaled = rampFromTable(warm, 256);
-    for (const Channel c : kChannels)
-        for (auto& v : scaled.channels[c])
-            v = static_cast<std::uint16_t>(std::lround(v * f[c]));
+    const VideoRamp scaled = warmed(rampFromTable(warm, 256), 3400);
     card.ramps["DP-1"] = scaled;
     const int writes = card.writes;
     check();
@@ -140,7 +160,7 @@ TEST_F(KeeperFixture, AProgramThatKeepsOverwritingIsNotFought)
         << lastLine();
     check(61s);
     EXPECT_TRUE(holds("DP-1", warm));
-    EXPECT_NE(std::find(log.begin(), log.end(), "DP-1 (Left): trying again after a minute's rest"), log.end());
+    EXPECT_NE(std::find(log.begin(), log.end(), "DP-1 (Left): trying again after 60 s"), log.end());
 }
 
 TEST_F(KeeperFixture, TheCalibrationFollowsTheMonitorAndTheAssignmentAsItChanges)
@@ -152,11 +172,11 @@ TEST_F(KeeperFixture, TheCalibrationFollowsTheMonitorAndTheAssignmentAsItChanges
     std::swap(card.list[0].monitorName, card.list[1].monitorName);
     check();
     EXPECT_TRUE(holds("DP-2", warm));
-    EXPECT_NE(std::find(log.begin(), log.end(), "DP-2 (Left): moved here from DP-1"), log.end());
+    EXPECT_TRUE(logged("DP-2 (Left): moved here from DP-1"));
     // An assignment made while it runs counts at the next check.
     assign("DP-2", "cool.icc");
     check();
-    EXPECT_TRUE(holds("DP-2", cool));
+    EXPECT_TRUE(holds("DP-2", cool)) << ::testing::PrintToString(log);
 }
 
 TEST_F(KeeperFixture, WithoutRampolosAssignmentTheDesktopsProfileIsKept)
@@ -199,7 +219,9 @@ TEST_F(KeeperFixture, AnOutputAskedForThatIsNotConnectedIsSaidOnceAndKeptWhenItI
     assign("DP-2", "warm.icc");
     check();
     check();
-    EXPECT_EQ(std::count(log.begin(), log.end(), "HDMI-1: no output of this name is connected; kept when one is"), 1);
+    EXPECT_EQ(std::count(log.begin(), log.end(),
+                         "HDMI-1: no output of this name is connected (connected: DP-1, DP-2); kept when one is"),
+              1);
     card.addOutput("HDMI-1", 256);
     card.list.back().monitorId = "edid:AAA0001-3";
     assign("HDMI-1", "cool.icc");
@@ -216,6 +238,186 @@ TEST_F(KeeperFixture, TheServerGoingAwayEndsIt)
     std::string lost;
     EXPECT_FALSE(keeper->check(now + 2s, lost));
     EXPECT_EQ(lost, FakeVideoCard::kServerGone);
+}
+
+// A stopped server is not a lost one: the check fails and says so, and
+// the loop waits for it (keep_loop.cpp) rather than ending.
+TEST_F(KeeperFixture, ASilentServerIsNotAGoneOne)
+{
+    assign("DP-1", "warm.icc");
+    check();
+    card.silent = true;
+    std::string lost;
+    EXPECT_FALSE(keeper->check(now + 2s, lost));
+    EXPECT_FALSE(card.answering());
+    card.silent = false;
+    card.ramps["DP-1"] = VideoRamp::identity(256);
+    check();
+    EXPECT_TRUE(holds("DP-1", warm));
+}
+
+// What it publishes for colour-managed programs is what it keeps now: it
+// follows monitors that swap ports, goes when an assignment is removed, and
+// is taken back at the keeper's end.
+TEST_F(KeeperFixture, WhatItPublishesIsWhatItKeepsNow)
+{
+    const Bytes warmBytes = readFile(dir / "warm.icc"), coolBytes = readFile(dir / "cool.icc");
+    assign("DP-1", "warm.icc");
+    assign("DP-2", "cool.icc");
+    check();
+    ASSERT_TRUE(card.published);
+    EXPECT_EQ((*card.published)["DP-1"], warmBytes);
+    EXPECT_EQ((*card.published)["DP-2"], coolBytes);
+
+    std::swap(card.list[0].monitorId, card.list[1].monitorId);
+    check();
+    EXPECT_EQ((*card.published)["DP-1"], coolBytes);
+    EXPECT_EQ((*card.published)["DP-2"], warmBytes);
+
+    ASSERT_TRUE(assignments.remove(card.list[0].monitorId)); // the monitor now on DP-1
+    check();
+    EXPECT_EQ(card.published->count("DP-1"), 0u) << "a removed assignment is no longer published";
+    EXPECT_EQ((*card.published)["DP-2"], warmBytes);
+
+    keeper->withdraw();
+    EXPECT_TRUE(card.published->empty());
+}
+
+// Argyll measuring through the ramp it sets: no calibration is loaded while
+// it runs; once it ends, the (perhaps new) calibration is loaded at once,
+// and nothing it did counts towards backing off.
+TEST_F(KeeperFixture, GivesWayWhileAMeasuringProgramRuns)
+{
+    assign("DP-1", "warm.icc");
+    check();
+    programs.measuring = "dispcal";
+    const int writes = card.writes;
+    for (int k = 0; k < 10; ++k) {
+        card.ramps["DP-1"] = VideoRamp::identity(256); // its patches, through a linear ramp
+        check();
+    }
+    EXPECT_EQ(card.writes, writes);
+    EXPECT_EQ(linesWith("dispcal is measuring the screen: no calibration is loaded until it ends"), 1u);
+    programs.measuring.clear();
+    assign("DP-1", "cool.icc"); // the profile it made
+    check();
+    EXPECT_TRUE(holds("DP-1", cool));
+    EXPECT_TRUE(logged("dispcal has ended: checking every output"));
+}
+
+// A night-light tool that started before the calibration was loaded warms
+// the linear ramp it found, by night, and puts that ramp back as it is by
+// day: neither is reloaded over while it runs, so the screen never flips.
+TEST_F(KeeperFixture, ANightLightOverTheLinearRampIsLeftToItsTool)
+{
+    assign("DP-1", "curved.icc");
+    programs.nightLight = "gammastep";
+    card.ramps["DP-1"] = warmed(VideoRamp::identity(256), 1000);
+    const int writes = card.writes;
+    for (int k = 0; k < 5; ++k)
+        check();
+    EXPECT_EQ(card.writes, writes);
+    EXPECT_EQ(linesWith("over a linear ramp: the calibration is not in it: left to the night-light tool (gammastep)"),
+              1u)
+        << ::testing::PrintToString(log);
+
+    // By day: the linear ramp it found, put back every few seconds. One
+    // load shows it is the tool's; after that it is left alone.
+    int loads = 0;
+    for (int k = 0; k < 20; ++k) {
+        card.ramps["DP-1"] = VideoRamp::identity(256);
+        const int before = card.writes;
+        check(5s);
+        loads += card.writes - before;
+    }
+    EXPECT_EQ(loads, 0) << ::testing::PrintToString(log);
+
+    // The tool ends (putting back the linear ramp): the calibration returns.
+    programs.nightLight.clear();
+    check();
+    EXPECT_TRUE(holds("DP-1", curved));
+}
+
+// Every temperature night-light tools use, over the calibration, is left
+// alone, down to 1000 K and up to just below 6500 K.
+TEST_F(KeeperFixture, NightLightsAcrossTheToolsRangeAreLeftAlone)
+{
+    assign("DP-1", "warm.icc");
+    check();
+    for (const int kelvin : {1000, 1500, 3400, 6000, 6300, 6450}) {
+        const VideoRamp scaled = warmed(rampFromTable(warm, 256), kelvin);
+        card.ramps["DP-1"] = scaled;
+        check();
+        EXPECT_EQ(card.ramps["DP-1"], scaled) << kelvin << " K: " << lastLine();
+    }
+}
+
+// Switching an output off and on again loses its ramp with the
+// reconfiguration: that is no other program's doing and never leads to
+// backing off.
+TEST_F(KeeperFixture, HotplugsAreNotOverwrites)
+{
+    assign("DP-1", "warm.icc");
+    check();
+    for (int k = 0; k < 8; ++k) {
+        card.list[0].switchedOff = true;
+        keeper->noteReconfigured(now + 1s);
+        check(2s);
+        card.list[0].switchedOff = false;
+        card.ramps["DP-1"] = VideoRamp::identity(256);
+        keeper->noteReconfigured(now + 1s);
+        check(2s);
+        EXPECT_TRUE(holds("DP-1", warm)) << k << ": " << lastLine();
+    }
+    EXPECT_EQ(linesWith("not fighting it"), 0u);
+}
+
+// After a rest, a program that takes the output again at once is left
+// alone twice as long, not fought five more times.
+TEST_F(KeeperFixture, BackingOffGrowsWhileTheProgramRuns)
+{
+    assign("DP-1", "warm.icc");
+    check();
+    auto overwriteAndCheck = [&](std::chrono::seconds later) {
+        card.ramps["DP-1"] = VideoRamp::identity(256);
+        const int before = card.writes;
+        check(later);
+        return card.writes - before;
+    };
+    for (int k = 0; k < 6; ++k)
+        overwriteAndCheck(5s);
+    ASSERT_EQ(linesWith("leaving it for 60 s"), 1u);
+    EXPECT_EQ(overwriteAndCheck(61s), 1) << "tries again after the rest";
+    EXPECT_EQ(overwriteAndCheck(2s), 0);
+    EXPECT_NE(lastLine().find("overwritten again; not fighting it, leaving it for 120 s"), std::string::npos)
+        << lastLine();
+}
+
+// Words that say what happened: the linear ramp of a profile without
+// calibration, a port whose monitor changed, twins told apart by serial.
+TEST_F(KeeperFixture, SaysWhatWasDone)
+{
+    assign("DP-1", "plain.icc");
+    card.ramps["DP-1"] = rampFromTable(curved, 256);
+    check();
+    EXPECT_TRUE(logged("DP-1 (Left): not loaded (largest difference 8.2 %): loaded the linear ramp (the profile has "
+                       "no calibration), read back identical"))
+        << ::testing::PrintToString(log);
+
+    card.list[1].monitorId = "edid:BBB0002-9"; // another monitor plugged into DP-2
+    card.list[1].monitorName = "Other";
+    check();
+    EXPECT_TRUE(logged("DP-2: the monitor Right is no longer on it: another monitor is"))
+        << ::testing::PrintToString(log);
+    EXPECT_EQ(linesWith("gone (unplugged"), 0u);
+
+    card.list[0].monitorSerial = "1001";
+    std::swap(card.list[0].monitorId, card.list[1].monitorId);
+    std::swap(card.list[0].monitorName, card.list[1].monitorName);
+    card.list[1].monitorSerial = "1001";
+    card.list[0].monitorSerial.clear();
+    check();
+    EXPECT_TRUE(logged("DP-2 (Left, serial 1001): moved here from DP-1")) << ::testing::PrintToString(log);
 }
 
 } // namespace

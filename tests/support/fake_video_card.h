@@ -30,6 +30,11 @@ struct FakeVideoCard : display::VideoCard {
     // writes, profile look-ups); every later one fails as a broken
     // connection does.
     std::optional<int> goneAfter;
+    // Stopped (kill -STOP): every request fails as one the server leaves
+    // unanswered, and answering() says so.
+    bool silent = false;
+    // What publishProfiles was last given: output -> profile bytes.
+    std::optional<std::map<std::string, std::vector<std::uint8_t>>> published;
     int requests = 0;
     int listings = 0;
     int writes = 0;
@@ -91,11 +96,26 @@ struct FakeVideoCard : display::VideoCard {
         return it->second;
     }
 
+    bool answering() const override { return !silent; }
+    bool publishProfiles(const std::vector<Publication>& kept, std::string& reason) override
+    {
+        if (gone(reason))
+            return false;
+        published.emplace();
+        for (const Publication& p : kept)
+            (*published)[p.output].assign(p.profile.begin(), p.profile.end());
+        return true;
+    }
+
     std::unique_ptr<display::VideoCard> open() { return std::make_unique<View>(*this); }
 
 private:
     bool gone(std::string& reason)
     {
+        if (silent) {
+            reason = display::kX11NoAnswer;
+            return true;
+        }
         if (goneAfter && requests++ >= *goneAfter) {
             reason = kServerGone;
             return true;
@@ -129,6 +149,11 @@ private:
         std::optional<display::AssignedProfile> assignedProfile(const display::Output& o) override
         {
             return card.assignedProfile(o);
+        }
+        bool answering() const override { return card.answering(); }
+        bool publishProfiles(const std::vector<Publication>& kept, std::string& r) override
+        {
+            return card.publishProfiles(kept, r);
         }
     };
 };

@@ -1,0 +1,176 @@
+// Which programs run, and what they are, by their command lines.
+#include "session_programs.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <cctype>
+#include <string_view>
+
+#ifdef _WIN32
+#include <windows.h>
+
+#include <tlhelp32.h>
+
+#include "windows_text.h"
+#else
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace rampolo::display {
+
+namespace {
+
+// The program's name as a person knows it: no folder, no ".exe", lower case
+// (Windows' names are not case-sensitive).
+std::string baseName(std::string_view path)
+{
+    const std::size_t slash = path.find_last_of("/\\");
+    std::string name(slash == std::string_view::npos ? path : path.substr(slash + 1));
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".exe") == 0)
+        name.resize(name.size() - 4);
+    return name;
+}
+
+constexpr std::array kMeasuring = {"dispcal", "dispread", "spotread", "ccxxmake"};
+constexpr std::array kNightLights = {"gammastep", "redshift", "wlsunset", "gammy", "hyprsunset", "flux"};
+
+// dispwin's options that make it a loader, and those that take a value.
+constexpr std::array kDispwinLoading = {"-c", "-V", "-I", "-U", "-L", "-x", "-X", "-s"};
+constexpr std::array kDispwinValued = {"-display", "-d", "-P", "-G", "-C", "-S"};
+
+bool among(std::string_view word, const auto& list)
+{
+    return std::find(list.begin(), list.end(), word) != list.end();
+}
+
+bool dispwinMeasures(const std::vector<std::string>& commandLine)
+{
+    for (std::size_t k = 1; k < commandLine.size(); ++k) {
+        const std::string& arg = commandLine[k];
+        if (among(arg, kDispwinLoading))
+            return false;
+        if (among(arg, kDispwinValued)) {
+            ++k; // its value
+            continue;
+        }
+        if (arg.empty() || arg[0] != '-')
+            return false; // a calibration to load
+    }
+    return true;
+}
+
+} // namespace
+
+ProgramKind programKind(const std::vector<std::string>& commandLine)
+{
+    if (commandLine.empty())
+        return ProgramKind::Other;
+    const std::string name = baseName(commandLine[0]);
+    if (among(name, kMeasuring))
+        return ProgramKind::Measuring;
+    if (name == "dispwin")
+        return dispwinMeasures(commandLine) ? ProgramKind::Measuring : ProgramKind::Other;
+    if (among(name, kNightLights))
+        return ProgramKind::NightLight;
+    return ProgramKind::Other;
+}
+
+namespace {
+
+void note(SessionPrograms& found, const std::vector<std::string>& commandLine)
+{
+    switch (programKind(commandLine)) {
+    case ProgramKind::Measuring:
+        if (found.measuring.empty())
+            found.measuring = baseName(commandLine[0]);
+        break;
+    case ProgramKind::NightLight:
+        if (found.nightLight.empty())
+            found.nightLight = baseName(commandLine[0]);
+        break;
+    case ProgramKind::Other:
+        break;
+    }
+}
+
+} // namespace
+
+#ifdef _WIN32
+SessionPrograms runningSessionPrograms()
+{
+    // Windows gives other processes' names, not their command lines: a
+    // dispwin that only loads a calibration counts as measuring for the
+    // moment it runs, which costs nothing but one check.
+    SessionPrograms found;
+    DWORD session = 0;
+    ProcessIdToSessionId(GetCurrentProcessId(), &session);
+    const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE)
+        return found;
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
+        DWORD theirs = 0;
+        if (!ProcessIdToSessionId(entry.th32ProcessID, &theirs) || theirs != session)
+            continue;
+        note(found, {utf8(entry.szExeFile)});
+    }
+    CloseHandle(snapshot);
+    return found;
+}
+#else
+namespace {
+
+// A process's command line, its arguments split at their NULs; empty when
+// it has gone or is not readable. At most 4 KiB is read: the program's name
+// and its first options are all that is looked at.
+std::vector<std::string> commandLineOf(int procFolder, const char* pid)
+{
+    const std::string path = std::string(pid) + "/cmdline";
+    const int fd = openat(procFolder, path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    char buffer[4096];
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    close(fd);
+    std::vector<std::string> args;
+    for (ssize_t at = 0; at < n;) {
+        const auto* end = static_cast<const char*>(std::memchr(buffer + at, '\0', static_cast<std::size_t>(n - at)));
+        const ssize_t length = end ? end - (buffer + at) : n - at;
+        args.emplace_back(buffer + at, static_cast<std::size_t>(length));
+        at += length + 1;
+    }
+    return args;
+}
+
+} // namespace
+
+SessionPrograms runningSessionPrograms()
+{
+    SessionPrograms found;
+    DIR* proc = opendir("/proc");
+    if (!proc)
+        return found;
+    const uid_t me = getuid();
+    while (const dirent* entry = readdir(proc)) {
+        if (!std::isdigit(static_cast<unsigned char>(entry->d_name[0])))
+            continue;
+        struct stat owner {};
+        if (fstatat(dirfd(proc), entry->d_name, &owner, 0) != 0 || owner.st_uid != me)
+            continue;
+        note(found, commandLineOf(dirfd(proc), entry->d_name));
+        if (!found.measuring.empty() && !found.nightLight.empty())
+            break;
+    }
+    closedir(proc);
+    return found;
+}
+#endif
+
+} // namespace rampolo::display
