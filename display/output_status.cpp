@@ -7,6 +7,14 @@
 
 namespace rampolo::display {
 
+namespace {
+
+// The two keys that are no comparison's verdict.
+constexpr const char* kSwitchedOffKey = "switched off";
+constexpr const char* kNoProfileKey = "no profile";
+
+} // namespace
+
 const char* verdictKey(Verdict v)
 {
     switch (v) {
@@ -28,6 +36,17 @@ const char* verdictKey(Verdict v)
     return "";
 }
 
+std::vector<std::string> everyVerdictKey()
+{
+    std::vector<std::string> keys;
+    // Every verdict in turn, up to the first that has no key: beyond the last.
+    for (int v = 0; *verdictKey(static_cast<Verdict>(v)) != '\0'; ++v)
+        keys.emplace_back(verdictKey(static_cast<Verdict>(v)));
+    keys.emplace_back(kNoProfileKey);
+    keys.emplace_back(kSwitchedOffKey);
+    return keys;
+}
+
 std::string profileWhere(const AssignedProfile& p, const std::string& description)
 {
     if (!p.path.empty())
@@ -44,8 +63,8 @@ OutputStatus statusOf(VideoCard& card, const Output& output, const MonitorAssign
     OutputStatus s;
     s.output = output;
     if (output.switchedOff) {
-        s.verdictKey = "switched off";
-        s.verdictText = "switched off";
+        s.verdictKey = kSwitchedOffKey;
+        s.verdictText = kSwitchedOffKey;
         return s;
     }
     s.profile = profileToKeep(card, output, assignments);
@@ -55,7 +74,7 @@ OutputStatus statusOf(VideoCard& card, const Output& output, const MonitorAssign
         s.comparison.reason = reason;
     } else if (!s.profile) {
         const bool linear = compare(VideoRamp::identity(s.ramp.size()), s.ramp).verdict <= Verdict::Loaded;
-        s.verdictKey = "no profile";
+        s.verdictKey = kNoProfileKey;
         s.verdictText = linear ? "linear, no profile assigned" : "not linear; no profile assigned to compare with";
         return s;
     } else {

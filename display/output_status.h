@@ -32,6 +32,10 @@ std::vector<OutputStatus> outputStatuses(VideoCard& card, const std::vector<Outp
 // The word for a verdict, as in OutputStatus::verdictKey.
 const char* verdictKey(Verdict verdict);
 
+// Every key a status may carry, each once: what a list of them (the help
+// page's) must name.
+std::vector<std::string> everyVerdictKey();
+
 // An assigned profile in words: its path, or, for one that exists only as a
 // property's bytes, its description (`description`, when it could be read)
 // or else its size.

@@ -5,9 +5,12 @@
 # "DELL U2415" whose assigned profile (rampolo-cli assign) is the sample,
 # kept loaded by rampolo-cli keep; DUMMY1 holds warmer curves Argyll made
 # and loaded, no profile assigned. Keep calibration loaded at login is
-# ticked (its files go to a temporary XDG_CONFIG_HOME). Writes res/help-main.png,
-# res/help-curves.png, res/help-difference.png, res/help-video-card.png and
-# docs/video_card_kept.png.
+# ticked. The profile and every file the program writes are in a home of
+# the pictures' own, /tmp/user (~/Calibration/Bluish.icc, ~/.config), so
+# that no path of the machine that takes them shows. The help page shows
+# the pictures at their own size, each window at the size it opens at.
+# Writes res/help-main.png, res/help-curves.png, res/help-difference.png,
+# res/help-video-card.png and docs/video_card_kept.png.
 # Usage: scripts/screenshot_help.sh   (BUILD=folder for another build tree)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -17,13 +20,19 @@ out=${SHOTS_DIR:-docs}
 for program in rampolo rampolo-cli set_edid; do
   [ -x "$build/$program" ] || { echo "build first (./test.sh): $build/$program is missing" >&2; exit 1; }
 done
+home=/tmp/user
+[ -e "$home" ] && { echo "$home is there already: remove it first" >&2; exit 1; }
+build=$(cd "$build" && pwd)
 source scripts/dummy_xorg_session.sh
 keeper=
-stop_keeper() { [ -n "$keeper" ] && kill "$keeper" 2>/dev/null; cleanup; }
+stop_keeper() { [ -n "$keeper" ] && kill "$keeper" 2>/dev/null; cleanup; rm -rf "$home"; }
 trap stop_keeper EXIT
-# Assignments and the keeper's start at login of this session alone.
-export XDG_CONFIG_HOME="$work/config"
-sample=$PWD/res/samples/Bluish.icc
+# Assignments and the keeper's start at login of this home alone.
+mkdir -p "$home/Calibration"
+export HOME=$home
+unset XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME
+sample=$home/Calibration/Bluish.icc
+cp res/samples/Bluish.icc "$sample"
 
 "$build/set_edid" DUMMY0 "DELL U2415" 1234 >/dev/null
 "$build/rampolo-cli" reset >/dev/null
