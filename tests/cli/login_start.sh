@@ -144,10 +144,17 @@ PY
   holder=$!
   for _ in $(seq 100); do grep -q ready "$work/holder" && return; sleep 0.1; done
 }
+# end_status PID: the child's exit status once it has ended, waiting up to
+# 10 s; 137 when it had to be killed.
+end_status() {
+  for _ in $(seq 100); do [[ $(ps -o stat= -p "$1") == Z* ]] && break; sleep 0.1; done
+  [[ $(ps -o stat= -p "$1") == Z* ]] || kill -KILL "$1"
+  wait "$1"
+}
 start_holder end
 "$cli" keep --uninstall >"$work/out-stop" 2>&1
 status=$?
-wait "$holder"
+end_status "$holder"
 ended=$?
 check "--uninstall stops the running keeper and says so" \
   bash -c "[ $status -eq 0 ] && [ $ended -eq 143 ] && diff - '$work/out-stop' <<LINES

@@ -65,8 +65,16 @@ check "keep --install writes a user unit and an autostart entry that systemd and
   bash -c "'$cli' keep --install && systemd-analyze verify '$XDG_CONFIG_HOME/systemd/user/rampolo-keep.service' &&
     desktop-file-validate '$XDG_CONFIG_HOME/autostart/rampolo-keep.desktop' &&
     grep -qx 'ExecStart=\"$(readlink -f "$cli")\" keep' '$XDG_CONFIG_HOME/systemd/user/rampolo-keep.service'"
-check "keep --uninstall removes both" \
-  bash -c "'$cli' keep --uninstall && ! ls '$XDG_CONFIG_HOME/systemd/user/rampolo-keep.service' '$XDG_CONFIG_HOME/autostart/rampolo-keep.desktop' 2>/dev/null"
+start_keeper
+eventually logged "keeping every connected output" >/dev/null
+"$cli" keep --uninstall >"$work/uninstall" 2>&1
+status=$?
+wait "$keeper"
+ended=$?
+check "keep --uninstall stops the keeper that runs (it ends with status 0) and removes both" \
+  bash -c "[ $status -eq 0 ] && [ $ended -eq 0 ] && grep -qx 'stopped the running keeper (process $keeper)' '$work/uninstall' &&
+    ! ls '$XDG_CONFIG_HOME/systemd/user/rampolo-keep.service' '$XDG_CONFIG_HOME/autostart/rampolo-keep.desktop' 2>/dev/null"
+keeper=
 check "... and a second time says there was nothing to remove" \
   bash -c "'$cli' keep --uninstall | grep -qx 'the keeper was not set to start at login: nothing to remove'"
 
