@@ -81,7 +81,7 @@ constexpr int kProfileColumn = 4;
 
 // The widest a column is made for its texts, in average characters; a
 // longer text is cut short, whole in its tooltip.
-constexpr int kWidestColumnChars = 40;
+constexpr int kWidestColumnChars = 50;
 
 } // namespace
 
@@ -288,7 +288,10 @@ void VideoCardWindow::fill()
         keep = list_->topLevelItem(0);
     if (keep)
         keep->setSelected(true);
-    selectedName_ = keep ? keep->data(0, Qt::UserRole).toString() : QString();
+    // A reading that found no outputs (a server that did not answer) keeps
+    // the selection for the next one that does.
+    if (keep)
+        selectedName_ = keep->data(0, Qt::UserRole).toString();
     updateButtons();
 }
 

@@ -337,6 +337,24 @@ private slots:
         QVERIFY(s.platform.cliRuns.isEmpty());
     }
 
+    // A display server that stops answering for a while empties the list
+    // and says why; once it answers, the output selected before is again.
+    void aServerThatDoesNotAnswerLeavesTheSelection()
+    {
+        Setup s;
+        open(s);
+        QVERIFY(s.window->selectOutput(QStringLiteral("HDMI-1")));
+        s.card.goneAfter = s.card.requests;
+        s.window->refresh();
+        QCOMPARE(s.window->selected(), nullptr);
+        QCOMPARE(s.window->findChild<QLabel*>(QStringLiteral("videoCardStatus"))->text(),
+                 QStringLiteral("cannot read the video card's calibration here: the X server went away"));
+        s.card.goneAfter.reset();
+        s.window->refresh();
+        QVERIFY(s.window->selected());
+        QCOMPARE(s.window->selected()->output.name, std::string("HDMI-1"));
+    }
+
     void everyButtonHasItsOwnMnemonic()
     {
         Setup s;
