@@ -95,7 +95,7 @@ const std::string kKeeperKeepsIt = "; Rampolo's keeper keeps it all the same";
 const std::string kNoKeeper = kMonitor + ": no keeper loads it yet: run rampolo-cli keep, or keep --install to keep it "
                                          "loaded from the next login\n";
 
-TEST(AssignWords, TheKeeperIsNamedOnlyWhereOneRunsOrStartsAtLogin)
+TEST(CliAssign, TheKeeperIsNamedOnlyWhereOneRunsOrStartsAtLogin)
 {
     const struct {
         const char* name;
