@@ -20,6 +20,7 @@
 #include "monitor_assignments.h"
 #include "output_access.h"
 #include "profile_loading.h"
+#include "session_programs.h"
 #include "utf8_path.h"
 #include "video_card_commands.h"
 
@@ -48,6 +49,19 @@ namespace {
 using display::Keeper;
 using display::MonitorAssignments;
 using display::Output;
+
+// Measuring programs and night lights known by name and, where colord runs,
+// a desktop's calibration program that holds a display through it.
+display::SessionPrograms sessionPrograms()
+{
+    display::SessionPrograms running = display::runningSessionPrograms();
+#ifndef _WIN32
+    if (running.measuring.empty())
+        if (const std::optional<std::string> device = display::colordProfilingDevice())
+            running.measuring = "a profiling program (colord's " + *device + ")";
+#endif
+    return running;
+}
 
 bool readCurrentAssignments(MonitorAssignments& assignments, std::string& reason)
 {
@@ -232,17 +246,20 @@ bool setUpLoginStart(const LoginStart& files, const std::filesystem::path& progr
         }
         out << "wrote " << utf8String(path) << "\n";
     }
-    if (userServiceManager()) {
+    const bool manager = userServiceManager();
+    if (manager) {
         if (systemctlUser({"daemon-reload"}) == 0 && systemctlUser({"enable", "--now", kKeeperUnitName}) == 0) {
             out << "started " << kKeeperUnitName << " (systemctl --user status " << kKeeperUnitName << " shows it)\n";
             return true;
         }
-        err << "rampolo-cli: the user service manager did not start " << kKeeperUnitName << "\n";
+        err << "rampolo-cli: the user service manager did not start " << kKeeperUnitName
+            << "; it starts at the next login\n";
     }
     if (!enableForNextLogin(files, out, err))
         return false;
-    out << "no user service manager runs here now: the keeper starts at the next login (through the unit where "
-        << "systemd runs the session, else through the autostart entry)\n";
+    if (!manager)
+        out << "no user service manager runs here now: the keeper starts at the next login (through the unit "
+            << "where systemd runs the session, else through the autostart entry)\n";
     return true;
 }
 
@@ -388,7 +405,7 @@ int keepCommand(const KeepRequest& request, std::ostream& out, std::ostream& err
     card->shareHeldRamps();
     log("keeping " + (request.outputs.empty() ? std::string("every connected output") : "the outputs asked for") +
         " on " + card->description() + ", checked every " + std::to_string(request.interval.count()) + " ms");
-    Keeper keeper(*card, {request.outputs}, &readCurrentAssignments, log, &display::runningSessionPrograms);
+    Keeper keeper(*card, {request.outputs}, &readCurrentAssignments, log, &sessionPrograms);
     std::vector<display::LoopSource*> sources;
 #ifndef _WIN32
     // Windows tells of resumes and unlocks through the loop's own window.
