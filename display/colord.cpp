@@ -210,4 +210,44 @@ bool assignColordProfile(const std::string& outputName, const std::filesystem::p
     return true;
 }
 
+std::optional<std::string> colordProfilingDevice()
+{
+    Bus bus;
+    std::string ignored;
+    if (!bus.open(ignored))
+        return std::nullopt;
+    BusError error;
+    BusMessage reply;
+    if (SdBus::get()->call_method(bus.bus, kService, kManagerPath, kManager, "GetDevicesByKind", &error.e, &reply.m,
+                                  "s", "display") < 0 ||
+        SdBus::get()->message_enter_container(reply.m, 'a', "o") < 0)
+        return std::nullopt;
+    for (;;) {
+        const char* path = nullptr;
+        if (SdBus::get()->message_read(reply.m, "o", &path) <= 0 || !path)
+            return std::nullopt;
+        BusError propertyError;
+        char** inhibitors = nullptr;
+        if (SdBus::get()->get_property_strv(bus.bus, kService, path, kDevice, "ProfilingInhibitors", &propertyError.e,
+                                            &inhibitors) < 0 ||
+            !inhibitors)
+            continue;
+        const bool held = inhibitors[0] != nullptr;
+        for (char** s = inhibitors; *s; ++s)
+            std::free(*s);
+        std::free(inhibitors);
+        if (!held)
+            continue;
+        BusError idError;
+        char* id = nullptr;
+        std::string name = path;
+        if (SdBus::get()->get_property_string(bus.bus, kService, path, kDevice, "DeviceId", &idError.e, &id) >= 0 &&
+            id) {
+            name = id;
+            std::free(id);
+        }
+        return name;
+    }
+}
+
 } // namespace rampolo::display

@@ -26,4 +26,10 @@ std::optional<AssignedProfile> colordProfile(const std::string& outputName);
 // no device for the output, the file unreadable or refused, not authorised.
 bool assignColordProfile(const std::string& outputName, const std::filesystem::path& profile, std::string& reason);
 
+// The id of a display device that a profiling program holds through colord
+// (its ProfilingInhibitors, as calibration programs of the desktop set them
+// while they measure), or nothing when none is held, or there is no colord
+// to ask.
+std::optional<std::string> colordProfilingDevice();
+
 } // namespace rampolo::display

@@ -25,6 +25,7 @@ const SdBus* load()
         take(library, "sd_bus_flush_close_unref", bus.flush_close_unref) &&
         take(library, "sd_bus_call_method", bus.call_method) && take(library, "sd_bus_call", bus.call) &&
         take(library, "sd_bus_get_property_string", bus.get_property_string) &&
+        take(library, "sd_bus_get_property_strv", bus.get_property_strv) &&
         take(library, "sd_bus_message_new_method_call", bus.message_new_method_call) &&
         take(library, "sd_bus_message_append_strv", bus.message_append_strv) &&
         take(library, "sd_bus_message_read", bus.message_read) &&

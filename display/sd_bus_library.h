@@ -16,6 +16,7 @@ struct SdBus {
     decltype(&::sd_bus_call_method) call_method;
     decltype(&::sd_bus_call) call;
     decltype(&::sd_bus_get_property_string) get_property_string;
+    decltype(&::sd_bus_get_property_strv) get_property_strv;
     decltype(&::sd_bus_message_new_method_call) message_new_method_call;
     decltype(&::sd_bus_message_append_strv) message_append_strv;
     decltype(&::sd_bus_message_read) message_read;

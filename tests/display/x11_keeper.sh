@@ -117,7 +117,7 @@ eventually loaded 1 "$work/warm.icc"
   awk '/^BEGIN_DATA$/ { on = 1; print; next } /^END_DATA$/ { on = 0 } on { printf "%s %.7f %.7f %.7f\n", $1, $2, $3 * 0.828, $4 * 0.648; next } { print }' \
     "$work/warm-export.cal" >"$work/night.cal"
 dispwin -d 1 "$work/night.cal" >/dev/null 2>&1
-check "a night light over the calibration is reported" eventually logged "night light, about 4000 K"
+check "a night light over the calibration is reported" eventually logged ": left alone: a night-light tool scales the calibration"
 sleep 3
 check "... and left alone" loaded 1 "$work/night.cal"
 

@@ -19,24 +19,44 @@ verdict() { # verdict DESCRIPTION EXPECTED_LINE_START
     echo "FAILED $1"; echo "       expected: DUMMY0: $2..."; echo "       got:      $got"; failures=$((failures + 1)); fi
 }
 
+# night_light DESCRIPTION KELVIN [PROFILE [MORE]]: the verdict against PROFILE
+# is a night light named within 100 K of KELVIN (the tools' own table and
+# Rampolo's black body differ by less than that), with MORE after the factors.
+night_light() {
+  local got named
+  got=$("$cli" verify "${3:-$linear}" --output DUMMY0 2>&1 | head -n 1)
+  named=$(sed -n 's/^DUMMY0: night light, about \([0-9]*\) K (red [0-9.]*, green [0-9.]*, blue [0-9.]*)\(.*\) against .*/\1/p' <<<"$got")
+  if [ -n "$named" ] && [ $((named - $2)) -ge -100 ] && [ $((named - $2)) -le 100 ] && [[ $got == *"${4:-)} against"* ]]; then
+    echo "ok     $1"; else
+    echo "FAILED $1"; echo "       expected: DUMMY0: night light, about $2 K (+-100)${4:-}..."; echo "       got:      $got"
+    failures=$((failures + 1)); fi
+}
+
 if command -v gammastep >/dev/null; then
-  for kelvin in 2500 3500 4500 5500; do
+  for kelvin in 1000 1500 2500 3500 4500 5500 6300 6450; do
     gammastep -m randr:crtc=0 -P -O "$kelvin" >/dev/null 2>&1
-    verdict "gammastep at $kelvin K is a night light of that temperature" "night light, about $kelvin K"
+    night_light "gammastep at $kelvin K is a night light of that temperature" "$kelvin"
   done
   gammastep -m randr:crtc=0 -P -b 0.7 -O 3000 >/dev/null 2>&1
-  verdict "gammastep dimmed to 0.7 at 3000 K is still that night light" "night light, about 3000 K (red 0.697"
+  verdict "gammastep dimmed to 0.7 at 3000 K is still a night light" "night light, about "
+  night_light "... of that temperature" 3000
+  # Over the linear ramp it found, against a profile with a calibration.
+  synthcal -t d -p 1.2,1.0,0.8 "$work/warm" >/dev/null &&
+    iccvcgt -i /usr/share/color/argyll/ref/sRGB.icm "$work/warm.cal" "$work/warm.icc" >/dev/null
+  gammastep -m randr:crtc=0 -P -O 4000 >/dev/null 2>&1
+  night_light "gammastep over the linear ramp is a night light without the calibration" 4000 "$work/warm.icc" \
+    " over a linear ramp: the calibration is not in it"
 fi
 
-# A black body's triple at 4000 K (red 1, green 0.828, blue 0.648: the
-# factors of the sRGB-encoded Planckian locus), loaded by dispwin.
+# A black body's triple at 4000 K as night-light tools have it (red 1,
+# green 0.828, blue 0.648), loaded by dispwin.
 awk 'BEGIN { print "CAL\n\nDESCRIPTOR \"4000 K\"\nDEVICE_CLASS \"DISPLAY\"\nCOLOR_REP \"RGB\"\n";
   print "NUMBER_OF_FIELDS 4\nBEGIN_DATA_FORMAT\nRGB_I RGB_R RGB_G RGB_B\nEND_DATA_FORMAT\n";
   print "NUMBER_OF_SETS 256\nBEGIN_DATA";
   for (i = 0; i < 256; i++) { v = i / 255; printf "%.7f %.7f %.7f %.7f\n", v, v, v * 0.828, v * 0.648 }
   print "END_DATA" }' >"$work/4000K.cal"
 dispwin -d 1 "$work/4000K.cal" >/dev/null 2>&1
-verdict "a ramp scaled by a black body's triple is a night light" "night light, about 4000 K"
+night_light "a ramp scaled by a black body's triple is a night light" 4000
 
 "$cli" reset --output DUMMY0 >/dev/null
 xrandr --output DUMMY0 --brightness 0.8
