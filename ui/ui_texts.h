@@ -139,8 +139,10 @@ inline constexpr const char* kAssignCaption = "Assign";
 inline constexpr const char* kAssignDone = "%1 now keeps %2.";
 inline constexpr const char* kAssignColordDone = "\nIt is colord's default profile for the monitor too.";
 // %1 why colord did not take it.
-inline constexpr const char* kAssignColordRefused =
-    "\ncolord did not take it (%1); Rampolo's keeper keeps it all the same.";
+inline constexpr const char* kAssignColordRefused = "\ncolord did not take it (%1).";
+inline constexpr const char* kAssignKeeperKeeps = "\nRampolo's keeper keeps it loaded.";
+inline constexpr const char* kAssignNoKeeper =
+    "\nNo keeper loads it yet: tick \"Keep calibration loaded at login\", or run rampolo-cli keep.";
 // %1 the file, %2 the output and monitor.
 inline constexpr const char* kAssignFailed = "Could not assign %1 to %2.";
 // %1 output, %2 profile title, %3 verdict.

@@ -504,6 +504,10 @@ void VideoCardWindow::onAssign()
         text += QString::fromLatin1(texts::kAssignColordDone);
     else
         text += QString::fromLatin1(texts::kAssignColordRefused).arg(refusal);
+    // Only a keeper loads what is assigned: one running, or one that starts
+    // at login.
+    text += QString::fromLatin1(platform_.runningKeeper() || keepAtLogin_->isChecked() ? texts::kAssignKeeperKeeps
+                                                                                         : texts::kAssignNoKeeper);
     // A box has no tooltip: its details hold what the list's tooltip does.
     platform_.message(this, MessageKind::Information, text, QString::fromLatin1(texts::kAssignCaption), name.tooltip);
     refresh();

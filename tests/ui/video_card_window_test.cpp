@@ -514,22 +514,26 @@ private slots:
     {
         QTest::addColumn<QString>("profile");
         QTest::addColumn<QString>("colordRefusal");
+        QTest::addColumn<bool>("keeperRuns");
         QTest::addColumn<QString>("said");
-        QTest::newRow("colord takes it too") << QStringLiteral("warm.icc") << QString()
-                                             << QStringLiteral("\nIt is colord's default profile for the monitor too.");
-        QTest::newRow("colord refuses")
-            << QStringLiteral("warm.icc") << QStringLiteral("colord is not running")
-            << QStringLiteral(
-                   "\ncolord did not take it (colord is not running); Rampolo's keeper keeps it all the same.");
+        QTest::newRow("colord takes it too")
+            << QStringLiteral("warm.icc") << QString() << true
+            << QStringLiteral("\nIt is colord's default profile for the monitor too.\nRampolo's keeper keeps it loaded.");
+        // Only a keeper loads what is assigned: without one, it says how to have one.
+        QTest::newRow("colord refuses, no keeper")
+            << QStringLiteral("warm.icc") << QStringLiteral("colord is not running") << false
+            << QStringLiteral("\ncolord did not take it (colord is not running).\nNo keeper loads it yet: tick "
+                              "\"Keep calibration loaded at login\", or run rampolo-cli keep.");
         QTest::newRow("an Argyll calibration file")
-            << QStringLiteral("warm.cal") << QString()
-            << QStringLiteral("\nIt is colord's default profile for the monitor too.");
-        QTest::newRow("not a profile") << QStringLiteral("junk.icc") << QString() << QString();
+            << QStringLiteral("warm.cal") << QString() << true
+            << QStringLiteral("\nIt is colord's default profile for the monitor too.\nRampolo's keeper keeps it loaded.");
+        QTest::newRow("not a profile") << QStringLiteral("junk.icc") << QString() << true << QString();
     }
     void assignSetsTheMonitorsProfile()
     {
         QFETCH(QString, profile);
         QFETCH(QString, colordRefusal);
+        QFETCH(bool, keeperRuns);
         QFETCH(QString, said);
         const std::filesystem::path store = *dir / "config/rampolo/assignments.json";
         std::filesystem::remove(store);
@@ -541,6 +545,8 @@ private slots:
         writeFile(*dir / "warm.cal", Bytes(cal.begin(), cal.end()));
         Setup s;
         s.platform.colordRefusal = colordRefusal;
+        if (keeperRuns)
+            s.platform.keeper = RunningKeeper{4242, QDateTime::currentDateTime()};
         open(s);
         s.card.list[0].monitorName = "DELL U2415";
         s.card.list[0].monitorId = "edid:DEL40F4-4C4E3031";
