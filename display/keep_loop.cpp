@@ -137,7 +137,7 @@ int runKeepLoop(VideoCard& card, Keeper& keeper, const std::vector<LoopSource*>&
                 log(lost);
                 return end(1);
             }
-            if (changed)
+            if (changed && card.eventsReconfigured())
                 keeper.noteReconfigured(Keeper::Clock::now());
             recheck = changed && !silentSince;
         }

@@ -192,14 +192,8 @@ bool Keeper::giveWayToMeasuring(const SessionPrograms& running)
     // what was counted before says nothing now.
     log_(measuring_ + " has ended: checking every output");
     measuring_.clear();
-    for (auto& [id, state] : monitors_) {
-        state.said.clear();
-        state.restores.clear();
-        state.backedOffUntil.reset();
-        state.backOffs = 0;
-        state.triedAgainAt.reset();
-        state.held = false;
-    }
+    for (auto& [id, state] : monitors_)
+        state.startAfresh();
     return false;
 }
 
@@ -246,12 +240,7 @@ void Keeper::checkOutput(const Output& output, const MonitorAssignments& assignm
     }
     if (kept.key != state.profileKey) {
         state.profileKey = kept.key;
-        state.said.clear();
-        state.restores.clear();
-        state.backedOffUntil.reset();
-        state.backOffs = 0;
-        state.triedAgainAt.reset();
-        state.held = false;
+        state.startAfresh();
         log_(outputAndMonitor(output) + ": keeps " + kept.label +
              (kept.expected.linearWithoutTag ? " (" + std::string(kLinearExpectedText) + ")" : ""));
     }

@@ -77,6 +77,18 @@ private:
         // ramp, linear or warmed, is left to it while it runs.
         bool nightLightOverLinear = false;
         std::optional<Clock::time_point> restoredAt; // the last time it loaded the calibration
+
+        // Another profile, or the end of a measurement: nothing said or
+        // counted so far holds.
+        void startAfresh()
+        {
+            said.clear();
+            restores.clear();
+            backedOffUntil.reset();
+            backOffs = 0;
+            triedAgainAt.reset();
+            held = false;
+        }
     };
 
     void checkOutput(const Output& output, const MonitorAssignments& assignments, Clock::time_point now);

@@ -126,6 +126,10 @@ public:
         changed = false;
         return true;
     }
+    // After takeEvents said `changed`: whether outputs were reconfigured
+    // (plugged, switched on or off, moved), which loses their ramps, rather
+    // than only a property set.
+    virtual bool eventsReconfigured() const { return true; }
     // Called by a keeper: where only the program holding a ramp can read
     // it, and another asking for the output could take it away, tells the
     // session's other programs what this one holds (held_ramps.h).

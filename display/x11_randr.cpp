@@ -160,6 +160,7 @@ public:
     }
     std::optional<std::string> loadRefusal() const override { return std::nullopt; }
     bool answering() const override { return !answers_.silent(); }
+    bool eventsReconfigured() const override { return reconfigured_; }
 
     bool outputs(std::vector<Output>& result, std::string& reason) override
     {
@@ -362,12 +363,18 @@ public:
     bool takeEvents(bool& changed, std::string& lost) override
     {
         changed = false;
+        reconfigured_ = false;
         const xcb_query_extension_reply_t* randr = xcb_get_extension_data(connection_, &xcb_randr_id);
         while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
             const int type = event->response_type & 0x7f;
-            if (randr && (type == randr->first_event + XCB_RANDR_SCREEN_CHANGE_NOTIFY ||
-                          type == randr->first_event + XCB_RANDR_NOTIFY))
+            if (randr && type == randr->first_event + XCB_RANDR_SCREEN_CHANGE_NOTIFY) {
+                changed = reconfigured_ = true;
+            } else if (randr && type == randr->first_event + XCB_RANDR_NOTIFY) {
                 changed = true;
+                const auto* notify = reinterpret_cast<const xcb_randr_notify_event_t*>(event);
+                if (notify->subCode != XCB_RANDR_NOTIFY_OUTPUT_PROPERTY)
+                    reconfigured_ = true;
+            }
             std::free(event);
         }
         if (xcb_connection_has_error(connection_)) {
@@ -567,6 +574,7 @@ private:
     xcb_connection_t* connection_;
     Answers answers_;
     bool listening_ = false;
+    bool reconfigured_ = false; // what the last takeEvents took moved outputs, not only properties
     xcb_window_t root_;
     std::string display_;
     int major_, minor_;

@@ -8,58 +8,13 @@
 # Usage: x11_keeper.sh RAMPOLO_CLI SET_EDID LOGIND_STAND_IN
 set -uo pipefail
 cli=$1 set_edid=$2 logind=$3
-here=$(cd "$(dirname "$0")" && pwd)
-work=$(mktemp -d)
-pids=()
-keeper=
-cleanup() {
-  [ -n "$keeper" ] && kill "$keeper" 2>/dev/null
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
-  "$here/xorg_dummy.sh" stop "$work/xorg"
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-"$here/xorg_dummy.sh" start "$work/xorg" >/dev/null || exit 1
-export DISPLAY=$(cat "$work/xorg/display")
-unset WAYLAND_DISPLAY XDG_SESSION_TYPE
-export XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/runtime
-mkdir -m 700 "$XDG_RUNTIME_DIR"
-. "$here/colord_bus.sh"
+. "$(dirname "$0")/x11_session_fixture.sh"
+. "$fixture_here/colord_bus.sh"
 private_system_bus "$work" system_bus_socket
 export DBUS_SYSTEM_BUS_ADDRESS=$bus_address
 "$logind" >"$work/logind.out" 2>&1 &
 pids+=($!)
 logind_pid=$!
-
-failures=0
-check() { # check DESCRIPTION COMMAND...
-  local what=$1
-  shift
-  if "$@" >"$work/out" 2>&1; then echo "ok     $what"; else
-    echo "FAILED $what"; sed 's/^/       /' "$work/out"; echo "       keeper's log:"; sed 's/^/       /' "$work/keep.log"
-    failures=$((failures + 1)); fi
-}
-# eventually COMMAND...: true once COMMAND succeeds, trying for up to 30 s.
-eventually() {
-  for _ in $(seq 150); do "$@" >/dev/null 2>&1 && return 0; sleep 0.2; done
-  "$@"
-}
-loaded() { dispwin -d "$1" -V "$2" 2>&1 | grep -q 'IS loaded'; }
-logged() { grep -qF -- "$1" "$work/keep.log"; }
-start_keeper() {
-  "$cli" keep --interval 1 2>>"$work/keep.log" &
-  keeper=$!
-}
-
-srgb=/usr/share/color/argyll/ref/sRGB.icm
-for made in "warm 1.2,1.0,0.8" "cool 0.9,1.0,1.15"; do
-  set -- $made
-  synthcal -t d -p "$2" "$work/$1" >/dev/null && iccvcgt -i "$srgb" "$work/$1.cal" "$work/$1.icc" >/dev/null ||
-    { echo "could not make the test profiles with Argyll"; exit 1; }
-done
-# Two monitors of one model, told apart by their serial numbers.
-"$set_edid" DUMMY0 "Rampolo Test" 1001 && "$set_edid" DUMMY1 "Rampolo Test" 1002 || exit 1
 
 check "keep --install writes a user unit and an autostart entry that systemd and desktop-file-validate take" \
   bash -c "'$cli' keep --install && systemd-analyze verify '$XDG_CONFIG_HOME/systemd/user/rampolo-keep.service' &&
@@ -145,7 +100,7 @@ echo "       (ended $((($(date +%s%N) - start) / 1000000)) ms after SIGTERM)"
 start_keeper
 eventually logged "stopped by SIGTERM" >/dev/null
 sleep 1
-"$here/xorg_dummy.sh" stop "$work/xorg"
+"$fixture_here/xorg_dummy.sh" stop "$work/xorg"
 for _ in $(seq 150); do kill -0 "$keeper" 2>/dev/null || break; sleep 0.2; done
 wait "$keeper"
 status=$?
