@@ -208,13 +208,15 @@ int displaysCommand(const DisplaysRequest& request, std::ostream& out, std::ostr
     }
     for (const display::OutputStatus& s : statuses) {
         const Output& o = s.output;
-        if (o.switchedOff) {
-            out << display::outputAndMonitor(o) << "  " << s.verdictText << "\n";
-            continue;
-        }
         const std::string description = s.expected ? s.expected->description : std::string();
         const std::string profile =
             s.profile ? display::profileWhere(*s.profile, description) + " (" + s.profile->source + ")" : "none";
+        // Switched off, its monitor keeps its profile for when it is on.
+        if (o.switchedOff) {
+            out << display::outputAndMonitor(o) << "  " << s.verdictText
+                << (s.profile ? "  profile: " + profile : std::string()) << "\n";
+            continue;
+        }
         // Where ramps last only while their holder runs, who holds it.
         const std::string holder = display::rampHolderText(o.holder);
         out << display::outputAndMonitor(o) << "  " << o.rampSize << " entries  "

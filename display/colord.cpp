@@ -216,10 +216,17 @@ std::optional<std::string> colordProfilingDevice()
     std::string ignored;
     if (!bus.open(ignored))
         return std::nullopt;
+    // Asked at every check of a keeper: where colord does not run, it is
+    // not started just to be asked.
+    BusMessage request;
+    if (SdBus::get()->message_new_method_call(bus.bus, &request.m, kService, kManagerPath, kManager,
+                                              "GetDevicesByKind") < 0 ||
+        SdBus::get()->message_set_auto_start(request.m, 0) < 0 ||
+        SdBus::get()->message_append(request.m, "s", "display") < 0)
+        return std::nullopt;
     BusError error;
     BusMessage reply;
-    if (SdBus::get()->call_method(bus.bus, kService, kManagerPath, kManager, "GetDevicesByKind", &error.e, &reply.m,
-                                  "s", "display") < 0 ||
+    if (SdBus::get()->call(bus.bus, request.m, kTimeoutMicroseconds, &error.e, &reply.m) < 0 ||
         SdBus::get()->message_enter_container(reply.m, 'a', "o") < 0)
         return std::nullopt;
     for (;;) {

@@ -62,12 +62,14 @@ OutputStatus statusOf(VideoCard& card, const Output& output, const MonitorAssign
 {
     OutputStatus s;
     s.output = output;
+    // A monitor switched off still has its profile: it is what it keeps
+    // when switched on again.
+    s.profile = profileToKeep(card, output, assignments);
     if (output.switchedOff) {
         s.verdictKey = kSwitchedOffKey;
         s.verdictText = kSwitchedOffKey;
         return s;
     }
-    s.profile = profileToKeep(card, output, assignments);
     std::string reason;
     if (!readOutputRamp(card, output, s.ramp, reason)) {
         s.ramp = {};

@@ -27,6 +27,8 @@ const SdBus* load()
         take(library, "sd_bus_get_property_string", bus.get_property_string) &&
         take(library, "sd_bus_get_property_strv", bus.get_property_strv) &&
         take(library, "sd_bus_message_new_method_call", bus.message_new_method_call) &&
+        take(library, "sd_bus_message_set_auto_start", bus.message_set_auto_start) &&
+        take(library, "sd_bus_message_append", bus.message_append) &&
         take(library, "sd_bus_message_append_strv", bus.message_append_strv) &&
         take(library, "sd_bus_message_read", bus.message_read) &&
         take(library, "sd_bus_message_read_array", bus.message_read_array) &&

@@ -18,6 +18,8 @@ struct SdBus {
     decltype(&::sd_bus_get_property_string) get_property_string;
     decltype(&::sd_bus_get_property_strv) get_property_strv;
     decltype(&::sd_bus_message_new_method_call) message_new_method_call;
+    decltype(&::sd_bus_message_set_auto_start) message_set_auto_start;
+    decltype(&::sd_bus_message_append) message_append;
     decltype(&::sd_bus_message_append_strv) message_append_strv;
     decltype(&::sd_bus_message_read) message_read;
     decltype(&::sd_bus_message_read_array) message_read_array;

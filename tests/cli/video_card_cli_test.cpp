@@ -227,6 +227,16 @@ const CardCase kCardCases[] = {
      "DP-1  1024 entries  linear, no profile assigned  profile: none\nHDMI-2  switched off\n",
      ""},
     {"displays_every_output_switched_off", onlySwitchedOff, {"displays"}, 0, "HDMI-2  switched off\n", ""},
+    // Its monitor's profile is still its own, for when it is switched on.
+    {"displays_switched_off_with_its_profile",
+     [](Session& s) {
+         s.card.addSwitchedOff("HDMI-2");
+         s.assigned("HDMI-2", s.profile);
+     },
+     {"displays"},
+     0,
+     "HDMI-2  switched off  profile: {p} (colord)\n",
+     ""},
     {"displays_json",
      [](Session& s) {
          s.calibrated("DP-1", 1024);
