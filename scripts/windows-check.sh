@@ -115,6 +115,6 @@ echo "compared $compared outputs with the Linux build's: $differ differ"
 
 # The keeper, on an X server of its own, for Wine to have a display.
 keeper=0
-tests/display/wine_keeper.sh "$exe" "$out/windows_broadcast.exe" || keeper=1
+tests/display/wine_keeper.sh "$exe" "$out/windows_broadcast.exe" "$out/measuring_stand_in.exe" || keeper=1
 echo "$(( $(date +%s) - start )) s"
 [ "$differ" -eq 0 ] && [ "$keeper" -eq 0 ]

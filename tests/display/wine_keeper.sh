@@ -7,9 +7,9 @@
 # other Wine program running; it leaves the prefix's server running on this
 # X server for the caller to stop. Waits are generous: a busy machine must
 # not fail this.
-# Usage: wine_keeper.sh RAMPOLO_CLI_EXE WINDOWS_BROADCAST_EXE
+# Usage: wine_keeper.sh RAMPOLO_CLI_EXE WINDOWS_BROADCAST_EXE MEASURING_STAND_IN_EXE
 set -uo pipefail
-exe=$1 broadcast=$2
+exe=$1 broadcast=$2 measuring=$3
 here=$(cd "$(dirname "$0")" && pwd)
 profile=$here/../../res/samples/Bluish.icc
 work=$(mktemp -d)
@@ -85,6 +85,20 @@ check "a second keeper refuses with status 1, naming the first's process" \
 wine "$exe" reset --output DISPLAY1 >/dev/null
 check "a reset through rampolo-cli.exe is put back" eventually restored 2
 check "... and verify finds the calibration loaded" eventually verified
+# Argyll measuring (its dispcal.exe, by name among this session's
+# processes): no calibration is put back while it runs, and it is once it
+# has ended.
+cp "$measuring" "$work/dispcal.exe"
+wine "$work/dispcal.exe" 8 </dev/null >/dev/null 2>&1 &
+dispcal=$!
+check "while Argyll's dispcal runs, the keeper gives way" \
+  eventually logged "dispcal is measuring the screen: no calibration is loaded until it ends"
+wine "$exe" reset --output DISPLAY1 >/dev/null
+sleep 2
+check "... a reset made meanwhile stays" bash -c "! wine '$exe' verify '$profile' --output DISPLAY1"
+wait "$dispcal"
+check "... and once it has ended, the calibration is loaded again" eventually verified
+check "... saying so" logged "dispcal has ended: checking every output"
 wine taskkill /PID "$pid" >/dev/null 2>&1
 ended
 check "taskkill /PID ends it with status 0" stopped "$status" "a request to close it (WM_CLOSE)"
