@@ -171,7 +171,7 @@ inline constexpr const char* kSecondsValue = "SECONDS";
 // What assign says after recording a profile that no keeper runs or
 // starts at login to load.
 inline constexpr std::string_view kNoKeeperToLoadIt =
-    "no keeper loads it yet: run rampolo-cli keep, or keep --install to keep it loaded from the next login";
+    "no keeper loads it yet: run rampolo-cli keep, or keep --install to keep it loaded now and at every login";
 
 // Usage problems the declarations cannot name.
 inline constexpr std::string_view kNoCommand = "no command given";

@@ -164,7 +164,11 @@ bool Keeper::check(Clock::time_point now, std::string& lost)
                  "); kept when one is");
     }
     for (auto& [id, state] : monitors_) {
-        if (present.count(id) || state.said == "gone" || state.output.empty())
+        if (present.count(id)) {
+            state.goneSaid = false;
+            continue;
+        }
+        if (state.goneSaid || state.output.empty())
             continue;
         const bool portInUse =
             std::any_of(outputs.begin(), outputs.end(), [&](const Output& o) { return o.name == state.output; });
@@ -172,7 +176,7 @@ bool Keeper::check(Clock::time_point now, std::string& lost)
         log_(state.output + ": " +
              (portInUse ? "the monitor " + state.monitor + " is no longer on it: another monitor is"
                         : "gone (unplugged or switched away)"));
-        state.said = "gone";
+        state.goneSaid = true;
     }
     publish(outputs);
     return true;
@@ -233,16 +237,18 @@ void Keeper::checkOutput(const Output& output, const MonitorAssignments& assignm
 {
     MonitorState& state = monitors_[output.monitorId];
     Kept kept;
-    if (!chooseProfile(output, assignments, kept)) {
-        // The reason was said by chooseProfile.
+    bool none = false;
+    if (!chooseProfile(output, assignments, kept, none)) {
         state.profileKey.clear();
+        if (none)
+            takeBack(state, output);
         return;
     }
     if (kept.key != state.profileKey) {
         state.profileKey = kept.key;
         state.startAfresh();
         log_(outputAndMonitor(output) + ": keeps " + kept.label +
-             (kept.expected.linearWithoutTag ? " (" + std::string(kLinearExpectedText) + ")" : ""));
+             (kept.expected.linearWithoutTag ? ": " + std::string(kLinearExpectedText) : ""));
     }
     if (!kept.bytes.empty())
         keptBytes_[output.name] = std::move(kept.bytes);
@@ -271,6 +277,7 @@ void Keeper::checkOutput(const Output& output, const MonitorAssignments& assignm
     case Verdict::Identical:
     case Verdict::Loaded:
         state.held = true;
+        calibratedHere_[output.name] = rampFromTable(kept.expected.table, output.rampSize);
         state.nightLightOverLinear = false;
         if (state.triedAgainAt && now - *state.triedAgainAt >= std::chrono::minutes(1)) {
             state.triedAgainAt.reset();
@@ -318,7 +325,9 @@ void Keeper::checkOutput(const Output& output, const MonitorAssignments& assignm
     if (!nightLight_.empty() && (state.nightLightOverLinear || undoneSoon)) {
         state.nightLightOverLinear = true;
         sayOnce(state, output, kNightLightOverLinear,
-                found(c) + ": left to " + nightLight_ + ", a night-light tool that started before the calibration was loaded" +
+                found(c) + ": left to " + nightLight_ +
+                    ", a night-light tool that puts back a ramp of its own without the calibration (it started over "
+                    "another ramp)" +
                     kStartItAgain);
         return;
     }
@@ -351,6 +360,7 @@ void Keeper::checkOutput(const Output& output, const MonitorAssignments& assignm
     const char* loadedWhat =
         kept.expected.linearWithoutTag ? "loaded the linear ramp (the profile has no calibration)" : "loaded the calibration";
     if (loadAndCheck(card_, output, rampFromTable(kept.expected.table, output.rampSize), reason, &bits)) {
+        calibratedHere_[output.name] = rampFromTable(kept.expected.table, output.rampSize);
         state.said = kRestored;
         state.restoredAt = now;
         state.held = true;
@@ -380,16 +390,14 @@ void Keeper::backOff(MonitorState& state, const Output& output, const std::strin
          std::to_string(rest.count()) + " s");
 }
 
-bool Keeper::chooseProfile(const Output& output, const MonitorAssignments& assignments, Kept& kept)
+bool Keeper::chooseProfile(const Output& output, const MonitorAssignments& assignments, Kept& kept, bool& none)
 {
     MonitorState& state = monitors_[output.monitorId];
     LoadResult loaded;
     const std::optional<AssignedProfile> profile = profileToKeep(card_, output, assignments);
-    if (!profile) {
-        if (card_.answering())
-            say(state, output, "no profile assigned", "left as it is");
+    none = !profile;
+    if (!profile)
         return false;
-    }
     if (profile->path.empty()) {
         kept.label = "the profile in " + profile->source;
         kept.key = "bytes:" + fingerprint(profile->bytes);
@@ -418,6 +426,35 @@ bool Keeper::chooseProfile(const Output& output, const MonitorAssignments& assig
         return false;
     }
     return true;
+}
+
+// Nothing is to be kept on the output now (its assignment was removed, or
+// another monitor without one is plugged in where one with one was): a
+// calibration this keeper loaded or kept there is taken back, as it belongs
+// to no monitor there now; any other ramp is left as it is.
+void Keeper::takeBack(MonitorState& state, const Output& output)
+{
+    if (!card_.answering())
+        return;
+    const auto here = calibratedHere_.find(output.name);
+    VideoRamp ramp;
+    std::string reason;
+    if (here == calibratedHere_.end() || !readOutputRamp(card_, output, ramp, reason) ||
+        compare(here->second, ramp).verdict > Verdict::Loaded) {
+        if (here != calibratedHere_.end() && card_.answering())
+            calibratedHere_.erase(here);
+        say(state, output, "no profile assigned", "left as it is");
+        return;
+    }
+    calibratedHere_.erase(here);
+    int bits = 16;
+    if (loadAndCheck(card_, output, VideoRamp::identity(output.rampSize), reason, &bits)) {
+        state.said = "no profile assigned";
+        log_(outputAndMonitor(output) + ": no profile assigned: the calibration kept here before is taken back, "
+                                        "linear ramp loaded, " + readBackText(bits));
+    } else {
+        say(state, output, "no profile assigned", "the calibration kept here before could not be taken back: " + reason);
+    }
 }
 
 void Keeper::sayOnce(MonitorState& state, const Output& output, const char* topic, const std::string& line)

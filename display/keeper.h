@@ -77,6 +77,7 @@ private:
         // ramp, linear or warmed, is left to it while it runs.
         bool nightLightOverLinear = false;
         std::optional<Clock::time_point> restoredAt; // the last time it loaded the calibration
+        bool goneSaid = false;                       // that it has gone was said
 
         // Another profile, or the end of a measurement: nothing said or
         // counted so far holds.
@@ -92,7 +93,10 @@ private:
     };
 
     void checkOutput(const Output& output, const MonitorAssignments& assignments, Clock::time_point now);
-    bool chooseProfile(const Output& output, const MonitorAssignments& assignments, Kept& kept);
+    // False when there is none to keep (`none` then: no profile at all,
+    // rather than one that cannot be used); the reason is said.
+    bool chooseProfile(const Output& output, const MonitorAssignments& assignments, Kept& kept, bool& none);
+    void takeBack(MonitorState& state, const Output& output);
     bool restoreCounts(const MonitorState& state, Clock::time_point now) const;
     void backOff(MonitorState& state, const Output& output, const std::string& finding, Clock::time_point now);
     bool giveWayToMeasuring(const SessionPrograms& running);
@@ -115,6 +119,9 @@ private:
     // What this check keeps, to publish (the bytes live until the next
     // check), and what was published last, by output and fingerprint.
     std::map<std::string, std::vector<std::uint8_t>> keptBytes_;
+    // The calibration each output held for its monitor, loaded or found
+    // there, by output: what to take back when nothing is to be kept there.
+    std::map<std::string, VideoRamp> calibratedHere_;
     std::optional<std::string> published_;
     std::string publishProblem_;
 };

@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <cctype>
 #include <string_view>
 
@@ -149,6 +151,64 @@ std::vector<std::string> commandLineOf(int procFolder, const char* pid)
     return args;
 }
 
+// ":47", for ":47.0", "unix:47" and ":47": the X display a name stands for,
+// its screen aside.
+std::string displayOf(std::string name)
+{
+    if (name.rfind("unix:", 0) == 0)
+        name.erase(0, 4);
+    const std::size_t colon = name.rfind(':');
+    if (colon != std::string::npos)
+        if (const std::size_t dot = name.find('.', colon); dot != std::string::npos)
+            name.resize(dot);
+    return name;
+}
+
+// The value of `variable` in a process's environment, if it has one. Read
+// only for the few processes that are measuring programs or night lights.
+std::optional<std::string> environmentOf(int procFolder, const char* pid, const std::string& variable)
+{
+    const std::string path = std::string(pid) + "/environ";
+    const int fd = openat(procFolder, path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    std::string text;
+    char buffer[4096];
+    for (ssize_t n; text.size() < (1u << 20) && (n = read(fd, buffer, sizeof buffer)) > 0;)
+        text.append(buffer, static_cast<std::size_t>(n));
+    close(fd);
+    const std::string prefix = variable + "=";
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = std::min(text.find('\0', at), text.size());
+        if (text.compare(at, prefix.size(), prefix) == 0)
+            return text.substr(at + prefix.size(), end - at - prefix.size());
+        at = end + 1;
+    }
+    return std::nullopt;
+}
+
+// Whether a program works on this session's screens: one started for
+// another X display or Wayland compositor (another seat, a test server) is
+// not this keeper's to give way to. One that names none (spotread in a
+// terminal) may be measuring any screen, these included.
+bool onOurScreens(int procFolder, const char* pid, const std::vector<std::string>& commandLine)
+{
+    for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* ours = std::getenv(variable);
+        if (!ours || !*ours)
+            continue;
+        std::optional<std::string> theirs = environmentOf(procFolder, pid, variable);
+        // Argyll's programs take the X display as an option too.
+        if (std::string_view(variable) == "DISPLAY")
+            for (std::size_t k = 1; k + 1 < commandLine.size(); ++k)
+                if (commandLine[k] == "-display")
+                    theirs = commandLine[k + 1];
+        if (theirs && !theirs->empty() && displayOf(*theirs) != displayOf(ours))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 SessionPrograms runningSessionPrograms()
@@ -164,7 +224,9 @@ SessionPrograms runningSessionPrograms()
         struct stat owner {};
         if (fstatat(dirfd(proc), entry->d_name, &owner, 0) != 0 || owner.st_uid != me)
             continue;
-        note(found, commandLineOf(dirfd(proc), entry->d_name));
+        const std::vector<std::string> commandLine = commandLineOf(dirfd(proc), entry->d_name);
+        if (programKind(commandLine) != ProgramKind::Other && onOurScreens(dirfd(proc), entry->d_name, commandLine))
+            note(found, commandLine);
         if (!found.measuring.empty() && !found.nightLight.empty())
             break;
     }

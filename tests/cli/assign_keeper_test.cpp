@@ -93,7 +93,7 @@ private:
 const std::string kMonitor = "DP-1 (Rampolo Test)";
 const std::string kKeeperKeepsIt = "; Rampolo's keeper keeps it all the same";
 const std::string kNoKeeper = kMonitor + ": no keeper loads it yet: run rampolo-cli keep, or keep --install to keep it "
-                                         "loaded from the next login\n";
+                                         "loaded now and at every login\n";
 
 TEST(CliAssign, TheKeeperIsNamedOnlyWhereOneRunsOrStartsAtLogin)
 {

@@ -114,7 +114,7 @@ TEST_F(KeeperFixture, LoadsAtStartAndPutsBackWhatAnotherProgramTookAway)
     EXPECT_EQ(card.ramps["DP-2"], VideoRamp::identity(1024));
     EXPECT_NE(std::find(log.begin(), log.end(),
                         "DP-2 (Right): keeps " + (dir / "plain.icc").string() +
-                            " (Rampolo's assignment) (the profile has no calibration: linear is expected)"),
+                            " (Rampolo's assignment): the profile has no calibration: linear is expected"),
               log.end());
     const std::size_t quiet = log.size();
     check();
@@ -238,6 +238,36 @@ TEST_F(KeeperFixture, TheServerGoingAwayEndsIt)
     std::string lost;
     EXPECT_FALSE(keeper->check(now + 2s, lost));
     EXPECT_EQ(lost, FakeVideoCard::kServerGone);
+}
+
+// What the keeper kept on an output belongs to the monitor it kept it for:
+// when nothing is to be kept there now (the assignment removed, another
+// monitor without one plugged in), it is taken back; a ramp another program
+// set is left as it is.
+TEST_F(KeeperFixture, WhatItKeptIsTakenBackWhenNothingIsToBeKeptThere)
+{
+    assign("DP-1", "warm.icc");
+    assign("DP-2", "cool.icc");
+    check();
+    ASSERT_TRUE(assignments.remove(output("DP-1").monitorId));
+    check();
+    EXPECT_EQ(card.ramps["DP-1"], VideoRamp::identity(256));
+    EXPECT_TRUE(logged("DP-1 (Left): no profile assigned: the calibration kept here before is taken back, linear ramp "
+                       "loaded, read back identical"))
+        << ::testing::PrintToString(log);
+
+    card.list[1].monitorId = "edid:CCC0003-7"; // a monitor nobody assigned, where Right was
+    check();
+    EXPECT_EQ(card.ramps["DP-2"], VideoRamp::identity(1024));
+
+    assign("DP-1", "warm.icc");
+    check();
+    const VideoRamp theirs = rampFromTable(curved, 256); // another program's, set since
+    card.ramps["DP-1"] = theirs;
+    ASSERT_TRUE(assignments.remove(output("DP-1").monitorId));
+    check();
+    EXPECT_EQ(card.ramps["DP-1"], theirs);
+    EXPECT_EQ(lastLine().find("DP-1 (Left): no profile assigned: left as it is"), 0u) << lastLine();
 }
 
 // A stopped server is not a lost one: the check fails and says so, and
@@ -421,6 +451,32 @@ TEST_F(KeeperFixture, SaysWhatWasDone)
 }
 
 } // namespace
+
+// Which programs a keeper gives way to, by their command lines: Argyll's
+// measuring tools, dispwin only when it shows patches, night-light tools,
+// Windows' names alike.
+TEST(SessionProgramsTest, KnownByTheirCommandLines)
+{
+    const struct {
+        std::vector<std::string> commandLine;
+        ProgramKind kind;
+    } cases[] = {
+        {{"/usr/bin/dispcal", "-v", "-d1", "screen"}, ProgramKind::Measuring},
+        {{"spotread", "-e"}, ProgramKind::Measuring},
+        {{"C:\\Argyll\\bin\\DISPREAD.EXE", "screen"}, ProgramKind::Measuring},
+        {{"dispwin", "-d", "1", "-n", "-C", "0.5,0.5,0.5"}, ProgramKind::Measuring},
+        {{"dispwin", "-d", "1", "-c"}, ProgramKind::Other},
+        {{"dispwin", "-d", "1", "-V", "warm.icc"}, ProgramKind::Other},
+        {{"dispwin", "-d", "1", "warm.cal"}, ProgramKind::Other},
+        {{"dispwin", "-display", ":1", "-L"}, ProgramKind::Other},
+        {{"gammastep", "-O", "3400"}, ProgramKind::NightLight},
+        {{"/usr/bin/redshift"}, ProgramKind::NightLight},
+        {{"bash"}, ProgramKind::Other},
+        {{}, ProgramKind::Other},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(programKind(c.commandLine), c.kind) << ::testing::PrintToString(c.commandLine);
+}
 
 // Who keeps the calibration and since when, as another process sees it
 // (a process never sees its own record locks).
