@@ -36,9 +36,10 @@ check "after the monitors swap ports, what is published follows them" \
 eventually loaded 2 "$work/warm.icc"
 
 "$set_edid" DUMMY1 "Third Monitor" 7
-check "a monitor nobody assigned, plugged into that port, is not given the last one's calibration" \
-  eventually bash -c "grep -qF 'DUMMY1 (Third Monitor): no profile assigned: left as it is' '$work/keep.log' &&
-    grep -qF 'DUMMY1: the monitor Rampolo Test (serial 1001) is no longer on it: another monitor is' '$work/keep.log'"
+check "a monitor nobody assigned, plugged into that port, is not left the last one's calibration" \
+  eventually bash -c "grep -qF 'DUMMY1 (Third Monitor): no profile assigned: the calibration kept here before is taken back, linear ramp loaded' '$work/keep.log' &&
+    grep -qF 'DUMMY1: the monitor Rampolo Test (serial 1001) is no longer on it: another monitor is' '$work/keep.log' &&
+    '$cli' verify '$work/warm.icc' --output DUMMY1 | grep -q '^DUMMY1: linear'"
 check "... nothing is published for it, and displays finds no profile there" \
   bash -c "$(declare -f root_profile output_profile publishes_nothing); publishes_nothing DUMMY1 _ICC_PROFILE_1 &&
     '$cli' displays | grep -q '^DUMMY1 (Third Monitor) .*profile: none'"
@@ -47,9 +48,10 @@ sleep 3
 check "... and a linear ramp set there stays linear" bash -c "'$cli' verify '$work/warm.icc' --output DUMMY1 | grep -q '^DUMMY1: linear'"
 
 "$cli" assign --remove --output DUMMY0 >/dev/null
-check "assign --remove: the publication goes and the profile is not kept from it" \
+check "assign --remove: the publication goes, the calibration is taken back and not kept from the property" \
   eventually bash -c "$(declare -f root_profile output_profile publishes_nothing); publishes_nothing DUMMY0 _ICC_PROFILE &&
-    grep -qF 'DUMMY0 (Rampolo Test): no profile assigned: left as it is' '$work/keep.log'"
+    grep -qF 'DUMMY0 (Rampolo Test): no profile assigned: the calibration kept here before is taken back' '$work/keep.log' &&
+    '$cli' verify '$work/cool.icc' --output DUMMY0 | grep -q '^DUMMY0: linear'"
 dispwin -d 1 -c >/dev/null 2>&1
 sleep 3
 check "... so a linear ramp set there stays linear" bash -c "'$cli' verify '$work/cool.icc' --output DUMMY0 | grep -q '^DUMMY0: linear'"
@@ -77,6 +79,18 @@ check "while dispwin measures, the calibration is not put back (8 samples)" \
   bash -c "! grep -q 'identical' '$work/samples' && grep -qF 'dispwin is measuring the screen: no calibration is loaded until it ends' '$work/keep.log'"
 check "... and once it has ended, it is loaded again" \
   bash -c "grep -qF 'dispwin has ended: checking every output' '$work/keep.log' || sleep 3; $(declare -f loaded); eventually() { for _ in \$(seq 150); do \"\$@\" && return 0; sleep 0.2; done; false; }; eventually loaded 1 '$work/warm.icc'"
+
+# A measuring program of another X display (another seat, a test server)
+# is not this keeper's to give way to; the same on this display is.
+(DISPLAY=:999 exec -a dispcal sleep 6) &
+pids+=($!)
+sleep 3
+check "a measuring program on another X display is not given way to" \
+  bash -c "[ \$(grep -c 'dispcal is measuring' '$work/keep.log') -eq 0 ]"
+(exec -a dispcal sleep 4) &
+pids+=($!)
+check "... one on this display is" eventually logged "dispcal is measuring the screen: no calibration is loaded until it ends"
+eventually logged "dispcal has ended: checking every output"
 
 # A desktop's calibration program holds the display through colord (its
 # ProfilingInhibitors) while it measures: colord on a private system bus,
@@ -149,7 +163,7 @@ for period in night day; do
       bash -c "[ $loads -eq 0 ] && [ $changes -eq 1 ] && grep -q 'over a linear ramp: the calibration is not in it: left to the night-light tool (gammastep)' '$work/keep.log'"
   else
     check "... by day: loaded once, then left to it: the screen does not alternate" \
-      bash -c "[ $loads -le 1 ] && [ $changes -le 3 ] && grep -qF 'left to gammastep, a night-light tool that started before the calibration was loaded' '$work/keep.log'"
+      bash -c "[ $loads -le 1 ] && [ $changes -le 3 ] && grep -qF 'left to gammastep, a night-light tool that puts back a ramp of its own without the calibration' '$work/keep.log'"
   fi
   stop_keeper
   kill "$tool" 2>/dev/null
