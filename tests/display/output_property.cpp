@@ -13,15 +13,21 @@ int main(int argc, char** argv)
     if (argc != 3)
         return 2;
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);
-    if (xcb_connection_has_error(c))
+    if (xcb_connection_has_error(c)) {
+        xcb_disconnect(c);
         return 1;
+    }
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
     xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
         c, xcb_intern_atom(c, 1, static_cast<std::uint16_t>(std::strlen(argv[2])), argv[2]), nullptr);
     xcb_randr_get_screen_resources_current_reply_t* resources =
         xcb_randr_get_screen_resources_current_reply(c, xcb_randr_get_screen_resources_current(c, root), nullptr);
-    if (!atom || !resources)
+    if (!atom || !resources) {
+        std::free(atom);
+        std::free(resources);
+        xcb_disconnect(c);
         return 1;
+    }
     const xcb_randr_output_t* outputs = xcb_randr_get_screen_resources_current_outputs(resources);
     for (int k = 0; k < xcb_randr_get_screen_resources_current_outputs_length(resources); ++k) {
         xcb_randr_get_output_info_reply_t* info =
@@ -42,5 +48,8 @@ int main(int argc, char** argv)
         }
         std::free(property);
     }
+    std::free(atom);
+    std::free(resources);
+    xcb_disconnect(c);
     return 0;
 }
