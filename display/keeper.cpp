@@ -101,16 +101,13 @@ bool Keeper::check(Clock::time_point now, std::string& lost)
     std::vector<Output> outputs;
     if (!card_.outputs(outputs, lost))
         return false;
-    const SessionPrograms running = programs_ ? programs_() : SessionPrograms{};
-    if (giveWayToMeasuring(running))
+    // The session's programs are looked through only where they decide
+    // something: while one given way to may have ended, or before anything
+    // is loaded or left to a night light. A check that finds every output
+    // holding its calibration costs no look.
+    lookedAtPrograms_ = false;
+    if ((!measuring_.empty() || !nightLight_.empty()) && measuringNow())
         return true;
-    if (running.nightLight != nightLight_) {
-        nightLight_ = running.nightLight;
-        // Its ramp is left to it only while it runs.
-        if (nightLight_.empty())
-            for (auto& [id, state] : monitors_)
-                state.nightLightOverLinear = false;
-    }
     MonitorAssignments assignments;
     std::string problem;
     if (assignments_ && !assignments_(assignments, problem)) {
@@ -182,23 +179,39 @@ bool Keeper::check(Clock::time_point now, std::string& lost)
     return true;
 }
 
-bool Keeper::giveWayToMeasuring(const SessionPrograms& running)
+void Keeper::lookAtPrograms()
 {
+    if (lookedAtPrograms_)
+        return;
+    lookedAtPrograms_ = true;
+    const SessionPrograms running = programs_ ? programs_() : SessionPrograms{};
+    if (running.nightLight != nightLight_) {
+        nightLight_ = running.nightLight;
+        // Its ramp is left to it only while it runs.
+        if (nightLight_.empty())
+            for (auto& [id, state] : monitors_)
+                state.nightLightOverLinear = false;
+    }
     if (!running.measuring.empty()) {
         if (measuring_.empty())
             log_(running.measuring + " is measuring the screen: no calibration is loaded until it ends");
         measuring_ = running.measuring;
-        return true;
+        return;
     }
     if (measuring_.empty())
-        return false;
+        return;
     // A measurement sets ramps of its own and may end with a new profile:
     // what was counted before says nothing now.
     log_(measuring_ + " has ended: checking every output");
     measuring_.clear();
     for (auto& [id, state] : monitors_)
         state.startAfresh();
-    return false;
+}
+
+bool Keeper::measuringNow()
+{
+    lookAtPrograms();
+    return !measuring_.empty();
 }
 
 void Keeper::publish(const std::vector<Output>& outputs)
@@ -295,6 +308,8 @@ void Keeper::checkOutput(const Output& output, const MonitorAssignments& assignm
         // ramp, a night light is believed only where a night-light tool
         // runs, or where this output held its calibration and something
         // since put a warmed linear ramp in its place.
+        if (c.overLinear)
+            lookAtPrograms();
         if (c.overLinear && nightLight_.empty() && !state.held)
             break;
         if (c.overLinear) {
@@ -318,6 +333,8 @@ void Keeper::checkOutput(const Output& output, const MonitorAssignments& assignm
     default:
         break;
     }
+    if (measuringNow())
+        return;
     // A night-light tool that found a linear ramp puts it back (warmed, or as
     // it is by day) every few seconds: reloading would flip the screen
     // between the two for as long as it runs.

@@ -99,7 +99,11 @@ private:
     void takeBack(MonitorState& state, const Output& output);
     bool restoreCounts(const MonitorState& state, Clock::time_point now) const;
     void backOff(MonitorState& state, const Output& output, const std::string& finding, Clock::time_point now);
-    bool giveWayToMeasuring(const SessionPrograms& running);
+    // Looks through the session's programs once per check: notes the
+    // night-light tool, and a measuring program started or ended (said).
+    void lookAtPrograms();
+    // Whether a measuring program runs, to be given way to.
+    bool measuringNow();
     void publish(const std::vector<Output>& outputs);
     void say(MonitorState& state, const Output& output, const std::string& finding, const std::string& done = {});
     // Says `line` unless the last thing said of the monitor was about `topic`.
@@ -115,6 +119,7 @@ private:
     std::set<std::string> absentSaid_; // outputs asked for and not connected, said so
     std::string measuring_;            // the measuring program given way to, while it runs
     std::string nightLight_;           // the night-light tool running, if any
+    bool lookedAtPrograms_ = false;    // in this check
     std::optional<Clock::time_point> reconfiguredAt_;
     // What this check keeps, to publish (the bytes live until the next
     // check), and what was published last, by output and fingerprint.

@@ -81,16 +81,22 @@ check "... and once it has ended, it is loaded again" \
   bash -c "grep -qF 'dispwin has ended: checking every output' '$work/keep.log' || sleep 3; $(declare -f loaded); eventually() { for _ in \$(seq 150); do \"\$@\" && return 0; sleep 0.2; done; false; }; eventually loaded 1 '$work/warm.icc'"
 
 # A measuring program of another X display (another seat, a test server)
-# is not this keeper's to give way to; the same on this display is.
-(DISPLAY=:999 exec -a dispcal sleep 6) &
+# is not this keeper's to give way to; the same on this display is. (The
+# session's programs are looked at when there is something to load.)
+(DISPLAY=:999 exec -a dispcal sleep 8) &
 pids+=($!)
-sleep 3
+sleep 1
+dispwin -d 1 -c >/dev/null 2>&1
 check "a measuring program on another X display is not given way to" \
-  bash -c "[ \$(grep -c 'dispcal is measuring' '$work/keep.log') -eq 0 ]"
-(exec -a dispcal sleep 4) &
+  bash -c "$(declare -f loaded); eventually() { for _ in \$(seq 150); do \"\$@\" && return 0; sleep 0.2; done; false; }; eventually loaded 1 '$work/warm.icc' && [ \$(grep -c 'dispcal is measuring' '$work/keep.log') -eq 0 ]"
+(exec -a dispcal sleep 6) &
 pids+=($!)
-check "... one on this display is" eventually logged "dispcal is measuring the screen: no calibration is loaded until it ends"
-eventually logged "dispcal has ended: checking every output"
+sleep 1
+dispwin -d 1 -c >/dev/null 2>&1
+sleep 3
+check "... one on this display is" bash -c "grep -qF 'dispcal is measuring the screen: no calibration is loaded until it ends' '$work/keep.log' &&
+  '$cli' verify '$work/warm.icc' --output DUMMY0 | grep -q '^DUMMY0: linear'"
+check "... until it ends" eventually loaded 1 "$work/warm.icc"
 
 # A desktop's calibration program holds the display through colord (its
 # ProfilingInhibitors) while it measures: colord on a private system bus,
@@ -112,12 +118,11 @@ time.sleep(600)' "$device" >"$work/inhibitor" 2>&1 &
   inhibitor=$!
   pids+=("$inhibitor")
   eventually grep -q held "$work/inhibitor"
-  check "a profiling program holding the display through colord is given way to" \
-    eventually grep -qF "a profiling program (colord's xrandr-trust" "$work/keep.log"
   dispwin -d 1 -c >/dev/null 2>&1
   sleep 3
-  check "... the linear ramp it measures through stays" \
-    bash -c "'$cli' verify '$work/warm.icc' --output DUMMY0 | grep -q '^DUMMY0: linear'"
+  check "a profiling program holding the display through colord is given way to: the linear ramp it measures through stays" \
+    bash -c "grep -qF \"a profiling program (colord's xrandr-trust\" '$work/keep.log' &&
+      '$cli' verify '$work/warm.icc' --output DUMMY0 | grep -q '^DUMMY0: linear'"
   kill "$inhibitor"
   check "... and when it lets go, the calibration is loaded again" eventually loaded 1 "$work/warm.icc"
   stop_keeper
