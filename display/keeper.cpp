@@ -102,11 +102,12 @@ bool Keeper::check(Clock::time_point now, std::string& lost)
     if (!card_.outputs(outputs, lost))
         return false;
     // The session's programs are looked through only where they decide
-    // something: while one given way to may have ended, or before anything
-    // is loaded or left to a night light. A check that finds every output
-    // holding its calibration costs no look.
+    // something: while a measurement given way to may have ended, or before
+    // anything is loaded or left to a night light. A check that finds every
+    // output holding its calibration, or a night light over it, costs no
+    // look.
     lookedAtPrograms_ = false;
-    if ((!measuring_.empty() || !nightLight_.empty()) && measuringNow())
+    if (!measuring_.empty() && measuringNow())
         return true;
     MonitorAssignments assignments;
     std::string problem;
