@@ -50,10 +50,6 @@ stop_keeper() {
   keeper=
 }
 
-srgb=/usr/share/color/argyll/ref/sRGB.icm
-for made in "warm 1.2,1.0,0.8" "cool 0.9,1.0,1.15"; do
-  set -- $made
-  synthcal -t d -p "$2" "$work/$1" >/dev/null && iccvcgt -i "$srgb" "$work/$1.cal" "$work/$1.icc" >/dev/null ||
-    { echo "could not make the test profiles with Argyll"; exit 1; }
-done
+. "$fixture_here/argyll_profiles.sh"
+make_test_profiles "$work" || exit 1
 "$set_edid" DUMMY0 "Rampolo Test" 1001 && "$set_edid" DUMMY1 "Rampolo Test" 1002 || exit 1

@@ -19,12 +19,8 @@ check() { # check DESCRIPTION COMMAND...
 }
 has() { grep -qF -- "$1" "$work/out"; }
 
-srgb=/usr/share/color/argyll/ref/sRGB.icm
-for made in "warm 1.2,1.0,0.8" "cool 0.9,1.0,1.15"; do
-  set -- $made
-  synthcal -t d -p "$2" "$work/$1" >/dev/null && iccvcgt -i "$srgb" "$work/$1.cal" "$work/$1.icc" >/dev/null ||
-    { echo "could not make the test profiles with Argyll"; exit 1; }
-done
+. "$(dirname "$0")/argyll_profiles.sh"
+make_test_profiles "$work" || exit 1
 
 # Output names and ramp sizes.
 check "displays lists both outputs with 256-entry ramps" \
