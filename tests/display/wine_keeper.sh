@@ -86,15 +86,15 @@ wine "$exe" reset --output DISPLAY1 >/dev/null
 check "a reset through rampolo-cli.exe is put back" eventually restored 2
 check "... and verify finds the calibration loaded" eventually verified
 # Argyll measuring (its dispcal.exe, by name among this session's
-# processes): no calibration is put back while it runs, and it is once it
-# has ended.
+# processes, looked for when there is something to load): no calibration is
+# put back while it runs, and it is once it has ended.
 cp "$measuring" "$work/dispcal.exe"
-wine "$work/dispcal.exe" 8 </dev/null >/dev/null 2>&1 &
+wine "$work/dispcal.exe" 10 </dev/null >/dev/null 2>&1 &
 dispcal=$!
+sleep 2
+wine "$exe" reset --output DISPLAY1 >/dev/null
 check "while Argyll's dispcal runs, the keeper gives way" \
   eventually logged "dispcal is measuring the screen: no calibration is loaded until it ends"
-wine "$exe" reset --output DISPLAY1 >/dev/null
-sleep 2
 check "... a reset made meanwhile stays" bash -c "! wine '$exe' verify '$profile' --output DISPLAY1"
 wait "$dispcal"
 check "... and once it has ended, the calibration is loaded again" eventually verified
