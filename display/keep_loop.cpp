@@ -139,7 +139,7 @@ int runKeepLoop(VideoCard& card, Keeper& keeper, const std::vector<LoopSource*>&
             }
             if (changed && card.eventsReconfigured())
                 keeper.noteReconfigured(Keeper::Clock::now());
-            recheck = changed && !silentSince;
+            recheck = changed;
         }
         const std::size_t firstSource = cardFd >= 0 ? 4 : 3;
         for (std::size_t k = 0; k < sources.size(); ++k)

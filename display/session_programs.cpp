@@ -85,9 +85,9 @@ ProgramKind programKind(const std::vector<std::string>& commandLine)
 
 namespace {
 
-void note(SessionPrograms& found, const std::vector<std::string>& commandLine)
+void note(SessionPrograms& found, ProgramKind kind, const std::vector<std::string>& commandLine)
 {
-    switch (programKind(commandLine)) {
+    switch (kind) {
     case ProgramKind::Measuring:
         if (found.measuring.empty())
             found.measuring = baseName(commandLine[0]);
@@ -121,7 +121,8 @@ SessionPrograms runningSessionPrograms()
         DWORD theirs = 0;
         if (!ProcessIdToSessionId(entry.th32ProcessID, &theirs) || theirs != session)
             continue;
-        note(found, {utf8(entry.szExeFile)});
+        const std::vector<std::string> commandLine = {utf8(entry.szExeFile)};
+        note(found, programKind(commandLine), commandLine);
     }
     CloseHandle(snapshot);
     return found;
@@ -225,8 +226,9 @@ SessionPrograms runningSessionPrograms()
         if (fstatat(dirfd(proc), entry->d_name, &owner, 0) != 0 || owner.st_uid != me)
             continue;
         const std::vector<std::string> commandLine = commandLineOf(dirfd(proc), entry->d_name);
-        if (programKind(commandLine) != ProgramKind::Other && onOurScreens(dirfd(proc), entry->d_name, commandLine))
-            note(found, commandLine);
+        const ProgramKind kind = programKind(commandLine);
+        if (kind != ProgramKind::Other && onOurScreens(dirfd(proc), entry->d_name, commandLine))
+            note(found, kind, commandLine);
         if (!found.measuring.empty() && !found.nightLight.empty())
             break;
     }
