@@ -18,7 +18,7 @@ packages=(
   dbus at-spi2-core python3-pyatspi python3-gi python3-dbus
   gnumeric
   xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils colord gammastep
-  g++-mingw-w64-x86-64-posix wine wine64
+  g++-mingw-w64-x86-64-posix wine wine64 nsis fonts-wine xclip
 )
 missing=()
 for p in "${packages[@]}"; do

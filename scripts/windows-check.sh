@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# Windows, proven in every test run: the core, rampolo-cli and their tests
-# built with mingw-w64 into build-windows/ (static: rampolo-cli.exe needs no
-# DLL), the tests run under Wine, and rampolo-cli.exe's output for every
-# profile compared byte for byte with the Linux build's.
+# Windows, proven in every test run: the core, rampolo-cli, the desktop
+# program, their tests and the installer built with mingw-w64 into
+# build-windows/ (static: no program needs a DLL beside it), the tests run
+# under Wine, rampolo-cli.exe's output for every profile compared byte for
+# byte with the Linux build's, and the desktop program and its installer used
+# under Wine as a person would (tests/desktop/wine_desktop.sh).
+# RAMPOLO_WINDOWS_SCREENSHOTS=DIR keeps that run's screenshots in DIR.
 # Usage: scripts/windows-check.sh [LINUX_BUILD_DIR [WINDOWS_BUILD_DIR]]
 #        (default build and build-windows)
 set -euo pipefail
@@ -14,22 +17,11 @@ out=$(realpath -m "${2:-build-windows}")
 deps=$out/deps
 start=$(date +%s)
 
-# LittleCMS from Debian's source package, through a source list of our own:
-# the system's apt sources stay as they are.
+# LittleCMS from Debian's source package.
 if [ ! -f "$deps/lib/liblcms2.a" ]; then
-  apt=$out/apt
-  rm -rf "$apt" "$out/src" && mkdir -p "$apt/sources.list.d" "$apt/lists/partial" "$out/src"
-  cat >"$apt/sources.list.d/debian-src.sources" <<'SOURCES'
-Types: deb-src
-URIs: http://deb.debian.org/debian
-Suites: bookworm
-Components: main
-Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
-SOURCES
-  opts=(-o "Dir::Etc::SourceParts=$apt/sources.list.d" -o Dir::Etc::SourceList=/dev/null -o "Dir::State::Lists=$apt/lists")
-  apt-get "${opts[@]}" update -qq
-  (cd "$out/src" && apt-get "${opts[@]}" source -qq lcms2 >/dev/null 2>&1)
-  src=$(find "$out/src" -maxdepth 1 -type d -name 'lcms2-*' | head -1)
+  source scripts/debian_source.sh
+  rm -rf "$out/src" && mkdir -p "$out/src"
+  src=$(debian_source lcms2 "$out/src")
   (cd "$src" && ./configure -q --host=x86_64-w64-mingw32 CC=x86_64-w64-mingw32-gcc-posix --prefix="$deps" \
      --disable-shared --enable-static --without-jpeg --without-tiff --without-zlib >/dev/null &&
    make -s -j2 -C src >/dev/null && make -s -C src install >/dev/null && make -s -C include install >/dev/null &&
@@ -43,19 +35,38 @@ if [ ! -f "$deps/lib/libgtest.a" ]; then
   cmake --build "$out/googletest" --target install >/dev/null
 fi
 
-# The core, rampolo-cli and their tests.
+# Qt for Windows, from this machine's cache (built there on the first run).
+qt_start=$(date +%s)
+qt=$(scripts/windows-qt.sh)
+echo "Qt for Windows: $qt ($(( $(date +%s) - qt_start )) s)"
+
+# The core, rampolo-cli, the desktop program, their tests and the installer.
+build_start=$(date +%s)
 PKG_CONFIG_LIBDIR=$deps/lib/pkgconfig cmake -S . -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DRAMPOLO_WINDOWS_DEPS="$deps" >/dev/null
+  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DRAMPOLO_WINDOWS_DEPS="$deps;$qt" \
+  -DRAMPOLO_UI=ON -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake >/dev/null
 cmake --build "$out" >/dev/null
-echo "built $(ls "$out"/*.exe | xargs -n1 basename | tr '\n' ' ')"
+echo "built in $(( $(date +%s) - build_start )) s: $(cd "$out" && ls ./*.exe ./*.zip | xargs -n1 basename | tr '\n' ' ')"
 
 # Wine, in a prefix of its own, with one persistent server for the whole run
 # (without it every start pays the server's start-up), stopped at the end.
 # winemenubuilder would copy the Startup folder's shortcut (keep --install)
 # into this machine's own menus.
 export WINEPREFIX=$out/wineprefix WINEDEBUG=-all LC_ALL=C.UTF-8 WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-trap 'wineserver -k 2>/dev/null || true' EXIT
-[ -d "$WINEPREFIX" ] || wine wineboot -i >/dev/null 2>&1
+# The widget tests draw through Wine's X11 driver: on an Xvfb of this run's.
+source tests/desktop/servers.sh
+xwork=$(mktemp -d)
+start_xvfb "$xwork" -screen 0 1280x1024x24 >/dev/null
+xvfb=$server_pid
+stop_all() { wineserver -k 2>/dev/null || true; kill "$xvfb" 2>/dev/null || true; rm -rf "$xwork" "${work:-}"; }
+trap stop_all EXIT
+if [ ! -d "$WINEPREFIX" ]; then
+  wine wineboot -i >/dev/null 2>&1
+  # The Windows the desktop program asks for (Wine 8 says Windows 7 by
+  # default), and the sans-serif faces every Windows has, from fonts-wine.
+  wine winecfg /v win10 >/dev/null 2>&1
+  cp /usr/share/wine/fonts/tahoma*.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
+fi
 # This prefix's server only: wineserver -k ends the one of $WINEPREFIX.
 wineserver -k 2>/dev/null || true
 wineserver -p
@@ -67,7 +78,6 @@ ctest --test-dir "$out" --output-on-failure
 
 # The same answers as the Linux build, byte for byte.
 work=$(mktemp -d)
-trap 'wineserver -k 2>/dev/null || true; rm -rf "$work"' EXIT
 exe=$out/rampolo-cli.exe
 compared=0 differ=0
 same() { # same DESCRIPTION FILE1 FILE2
@@ -116,5 +126,9 @@ echo "compared $compared outputs with the Linux build's: $differ differ"
 # The keeper, on an X server of its own, for Wine to have a display.
 keeper=0
 tests/display/wine_keeper.sh "$exe" "$out/windows_broadcast.exe" "$out/measuring_stand_in.exe" || keeper=1
+
+# The desktop program and its installer, used from outside.
+desktop=0
+tests/desktop/wine_desktop.sh "$out" "$linux" ${RAMPOLO_WINDOWS_SCREENSHOTS:+"$RAMPOLO_WINDOWS_SCREENSHOTS"} || desktop=1
 echo "$(( $(date +%s) - start )) s"
-[ "$differ" -eq 0 ] && [ "$keeper" -eq 0 ]
+[ "$differ" -eq 0 ] && [ "$keeper" -eq 0 ] && [ "$desktop" -eq 0 ]

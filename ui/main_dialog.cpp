@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QDir>
 #include <QFileInfo>
 #include <QMimeData>
 #include <QHeaderView>
@@ -285,7 +286,8 @@ void MainDialog::onSelectProfile()
 
 bool MainDialog::loadProfile(const QString& path)
 {
-    profilePath_ = path;
+    // Shown as the system writes paths: C:\Color\x.icc on Windows.
+    profilePath_ = QDir::toNativeSeparators(path);
     profileTitle_ = QFileInfo(path).completeBaseName();
     showText(pathLabel_, profilePath_);
     // The full path, which a long line cuts short, and once the file is read

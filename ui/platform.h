@@ -84,7 +84,7 @@ public:
     // Where this system keeps colour profiles; the open dialog starts there.
     virtual QString profileFolder() = 0;
     virtual bool fileExists(const QString& path) = 0;
-    // The help file's extension here: ".chm" on Windows, ".html" elsewhere.
+    // The help file's extension here (".html": the help is an HTML page).
     virtual QString helpExtension() = 0;
     // Runs rampolo-cli, the one that came with this program, with fixed
     // arguments (no shell), and waits for it.

@@ -7,7 +7,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
-#include <QOperatingSystemVersion>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTextBrowser>
@@ -17,6 +16,9 @@
 #include "keeper_lock.h"
 #include "ui_texts.h"
 #include "video_card_loader.h"
+#if defined(Q_OS_WIN)
+#include "windows_desktop.h"
+#endif
 
 namespace rampolo {
 
@@ -103,7 +105,14 @@ std::unique_ptr<display::VideoCard> QtPlatform::openVideoCard(QString& reason)
     return openVideoCardFrom(QCoreApplication::applicationDirPath(), reason);
 }
 
-void QtPlatform::openFolder(const QString& folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); }
+void QtPlatform::openFolder(const QString& folder)
+{
+#if defined(Q_OS_WIN)
+    windows::openWithShell(folder);
+#else
+    QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+#endif
+}
 
 void QtPlatform::showHelp(QWidget* owner, const QString& helpPath)
 {
@@ -127,7 +136,11 @@ void QtPlatform::showHelp(QWidget* owner, const QString& helpPath)
 
 QString QtPlatform::documentsFolder()
 {
+#if defined(Q_OS_WIN)
+    QString folder = windows::documentsFolder();
+#else
     QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+#endif
     if (folder.isEmpty())
         folder = QDir::homePath();
     QDir().mkpath(folder);
@@ -139,7 +152,7 @@ QString QtPlatform::programPath() { return QCoreApplication::applicationFilePath
 bool QtPlatform::osVersionSupported()
 {
 #if defined(Q_OS_WIN)
-    return QOperatingSystemVersion::current() >= QOperatingSystemVersion::Windows10;
+    return windows::isWindows10OrLater();
 #else
     return true;
 #endif
@@ -147,19 +160,19 @@ bool QtPlatform::osVersionSupported()
 
 QString QtPlatform::profileFolder()
 {
+#if defined(Q_OS_WIN)
+    if (const QString folder = windows::colorDirectory(); !folder.isEmpty())
+        return folder;
+#endif
     return firstProfileFolder(QDir::homePath(), [](const QString& p) { return QFileInfo(p).isDir(); });
 }
 
 bool QtPlatform::fileExists(const QString& path) { return QFileInfo(path).isFile(); }
 
-QString QtPlatform::helpExtension()
-{
-#if defined(Q_OS_WIN)
-    return QStringLiteral(".chm");
-#else
-    return QStringLiteral(".html");
-#endif
-}
+// Windows' compiled help (.chm) is made only by Microsoft's own compiler,
+// which no free system carries: there, too, the help is the HTML page, shown
+// in the program's help window.
+QString QtPlatform::helpExtension() { return QStringLiteral(".html"); }
 
 namespace {
 

@@ -99,11 +99,16 @@ StartOptions readStartOptions(int argc, char** argv)
 
 QString missingDisplayText()
 {
+#if defined(Q_OS_WIN)
+    // Windows always has its desktop.
+    return {};
+#else
     const bool chosen = !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
     const bool display = !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
     if (chosen || display)
         return {};
     return QString::fromLatin1(texts::kNoDisplay);
+#endif
 }
 
 } // namespace rampolo

@@ -63,6 +63,9 @@ private slots:
         bluish = std::filesystem::path(RAMPOLO_SOURCE_DIR) / "res/samples/Bluish.icc";
         // Rampolo's assignments and the keeper's files at login, of this test alone.
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(q(*dir / "config")));
+#ifdef _WIN32
+        qputenv("APPDATA", q(*dir / "config").toLocal8Bit());
+#endif
     }
     void cleanupTestCase() { delete dir; }
 
