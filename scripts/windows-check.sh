@@ -66,6 +66,9 @@ if [ ! -d "$WINEPREFIX" ]; then
   # default), and the sans-serif faces every Windows has, from fonts-wine.
   wine winecfg /v win10 >/dev/null 2>&1
   cp /usr/share/wine/fonts/tahoma*.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
+  # No window manager runs on the tests' X servers: Wine is told not to wait
+  # for one at every window it hides.
+  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
 fi
 # This prefix's server only: wineserver -k ends the one of $WINEPREFIX.
 wineserver -k 2>/dev/null || true

@@ -9,6 +9,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QTableView>
+#include <QDir>
 #include <QtTest>
 #include <sstream>
 
@@ -434,7 +435,7 @@ private slots:
         QCOMPARE(headings(view), QStringList({"Index", "R hex", "R dec", "R gamma", "G hex", "G dec", "G gamma",
                                               "B hex", "B dec", "B gamma"}));
         QCOMPARE(view->model()->rowCount(), 256);
-        QCOMPARE(control<QLabel>(dialog, Control::PathLabel)->text(), q(bluish));
+        QCOMPARE(control<QLabel>(dialog, Control::PathLabel)->text(), QDir::toNativeSeparators(q(bluish)));
         QCOMPARE(dialog.profileTitle(), QStringLiteral("Bluish"));
         QCOMPARE(readouts(dialog), QStringList({"1.44", "1.65", "2.19"}));
         const auto cells = dialog.table().cellTexts(200);
@@ -611,7 +612,7 @@ private slots:
         // What it says, then what it shows.
         QCOMPARE(readout->text(QAccessible::Name), QStringLiteral("Blue gamma at index 128"));
         QCOMPARE(readout->text(QAccessible::Description), QStringLiteral("2.19"));
-        QCOMPARE(QAccessible::queryAccessibleInterface(path)->text(QAccessible::Description), q(bluish));
+        QCOMPARE(QAccessible::queryAccessibleInterface(path)->text(QAccessible::Description), QDir::toNativeSeparators(q(bluish)));
         QAccessibleTableInterface* table =
             QAccessible::queryAccessibleInterface(control(dialog, Control::TableView))->tableInterface();
         QVERIFY(table);
@@ -882,7 +883,7 @@ private slots:
         FakePlatform platform;
         MainDialog dialog(platform);
         QVERIFY(dialog.openProfile(q(bluish)));
-        QCOMPARE(control<QLabel>(dialog, Control::PathLabel)->text(), q(bluish));
+        QCOMPARE(control<QLabel>(dialog, Control::PathLabel)->text(), QDir::toNativeSeparators(q(bluish)));
         QCOMPARE(dialog.table().value(0, 128), 22937);
         QVERIFY(platform.messages.isEmpty());
         // A file that cannot be read: the same box as from Select Profile.

@@ -4,6 +4,7 @@
 #include <QTableView>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QDir>
 #include <QtTest>
 
 #include "fake_platform.h"
@@ -59,7 +60,7 @@ private slots:
                 }
         });
         QCOMPARE(app->run(platform, sample), 0);
-        QCOMPARE(shownPath, sample);
+        QCOMPARE(shownPath, QDir::toNativeSeparators(sample));
         QCOMPARE(red128, 22937);
         QVERIFY(platform.messages.isEmpty());
 

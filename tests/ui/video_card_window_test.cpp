@@ -15,6 +15,7 @@
 #include "fake_platform.h"
 #include "fake_video_card.h"
 #include "icc_builder.h"
+#include "login_start_files.h"
 #include "main_dialog.h"
 #include "monitor_assignments.h"
 #include "video_card_window.h"
@@ -52,6 +53,21 @@ class TestVideoCardWindow : public QObject {
         QTest::mouseClick(control(*s.dialog, Control::VideoCard), Qt::LeftButton);
         s.window = s.dialog->videoCardWindow();
         QVERIFY(s.window);
+    }
+
+    // Where keep --install puts the keeper's start at login for this test
+    // (a systemd unit and an autostart entry; Windows: the Startup folder's
+    // shortcut), as the window itself finds them.
+    static QStringList loginFiles()
+    {
+        display::LoginStart files;
+        std::string reason;
+        if (!display::loginStartFiles(files, reason))
+            return {};
+        QStringList paths;
+        for (const std::filesystem::path& f : files.all())
+            paths << QString::fromStdU16String(f.u16string());
+        return paths;
     }
 
     QPushButton* button(Setup& s, const char* name) { return s.window->findChild<QPushButton*>(QLatin1String(name)); }
@@ -330,7 +346,7 @@ private slots:
         open(s);
         auto* box = s.window->findChild<QCheckBox*>(QStringLiteral("keepAtLogin"));
         QVERIFY(!box->isChecked());
-        const QString unit = q(*dir / "config/systemd/user/rampolo-keep.service");
+        const QString unit = loginFiles().value(0);
         s.platform.existingFiles << unit;
         s.window->refresh();
         QVERIFY(box->isChecked());
@@ -464,16 +480,16 @@ private slots:
 
     void keepAtLoginRunsTheToolAndFollowsItsFiles_data()
     {
-        QTest::addColumn<QString>("fileBefore");
+        QTest::addColumn<int>("fileBefore"); // which of loginFiles() exists before, -1 none
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("arguments");
         QTest::addColumn<bool>("checkedAfter");
         QTest::addColumn<QString>("result");
-        const QString unit = QStringLiteral("systemd/user/rampolo-keep.service");
-        const QString autostart = QStringLiteral("autostart/rampolo-keep.desktop");
-        QTest::newRow("installed") << QString() << 0 << QStringLiteral("keep --install") << true
+        const int unit = 0;
+        const int autostart = 1; // none on Windows
+        QTest::newRow("installed") << -1 << 0 << QStringLiteral("keep --install") << true
                                    << QStringLiteral("rampolo-cli keep --install: said");
-        QTest::newRow("refused") << QString() << 1 << QStringLiteral("keep --install") << false
+        QTest::newRow("refused") << -1 << 1 << QStringLiteral("keep --install") << false
                                  << QStringLiteral("rampolo-cli keep --install failed (exit status 1): said");
         QTest::newRow("uninstalled") << unit << 0 << QStringLiteral("keep --uninstall") << false
                                      << QStringLiteral("rampolo-cli keep --uninstall: said");
@@ -482,17 +498,17 @@ private slots:
     }
     void keepAtLoginRunsTheToolAndFollowsItsFiles()
     {
-        QFETCH(QString, fileBefore);
+        QFETCH(int, fileBefore);
         QFETCH(int, status);
         QFETCH(QString, arguments);
         QFETCH(bool, checkedAfter);
         QFETCH(QString, result);
-        const QString config = q(*dir / "config") + QLatin1Char('/');
-        const QStringList files = {config + QStringLiteral("systemd/user/rampolo-keep.service"),
-                                   config + QStringLiteral("autostart/rampolo-keep.desktop")};
+        const QStringList files = loginFiles();
+        if (fileBefore >= files.size())
+            QSKIP("this system starts the keeper at login from one file");
         Setup s;
-        if (!fileBefore.isEmpty())
-            s.platform.existingFiles << config + fileBefore;
+        if (fileBefore >= 0)
+            s.platform.existingFiles << files[fileBefore];
         // What the tool does to the files when it succeeds.
         s.platform.cliAnswer = {status, QStringLiteral("said")};
         s.platform.cli = [&](const QStringList& args) {
@@ -506,7 +522,7 @@ private slots:
         };
         open(s);
         auto* box = s.window->findChild<QCheckBox*>(QStringLiteral("keepAtLogin"));
-        QCOMPARE(box->isChecked(), !fileBefore.isEmpty());
+        QCOMPARE(box->isChecked(), fileBefore >= 0);
         QTest::mouseClick(box, Qt::LeftButton);
         QCOMPARE(s.platform.cliRuns, QVector<QStringList>{arguments.split(QLatin1Char(' '))});
         QCOMPARE(box->isChecked(), checkedAfter);
