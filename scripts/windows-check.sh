@@ -63,9 +63,10 @@ trap stop_all EXIT
 if [ ! -d "$WINEPREFIX" ]; then
   wine wineboot -i >/dev/null 2>&1
   # The Windows the desktop program asks for (Wine 8 says Windows 7 by
-  # default), and the sans-serif faces every Windows has, from fonts-wine.
+  # default), and from fonts-wine the sans-serif face every Windows has and
+  # the symbols of Wine's own window captions.
   wine winecfg /v win10 >/dev/null 2>&1
-  cp /usr/share/wine/fonts/tahoma*.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
+  cp /usr/share/wine/fonts/tahoma*.ttf /usr/share/wine/fonts/marlett.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
   # No window manager runs on the tests' X servers: Wine is told not to wait
   # for one at every window it hides.
   wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1

@@ -15,6 +15,7 @@
 #include "card_answers.h"
 #include "comparison.h"
 #include "difference_figures.h"
+#include "file_paths.h"
 #include "messages.h"
 #include "mnemonic.h"
 #include "platform.h"
@@ -275,7 +276,7 @@ void CurvesWindow::compareWithFile()
         return;
     VcgtTable table;
     LoadDetails details;
-    const LoadResult result = loadAny(QFile::encodeName(*chosen).toStdString(), table, &details);
+    const LoadResult result = loadAny(fsPath(*chosen), table, &details);
     if (!result) {
         const std::string_view text = loadFailureText(result.outcome);
         platform_.message(this, MessageKind::Error, QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())),
@@ -343,7 +344,7 @@ void CurvesWindow::saveImage()
     buffer.open(QIODevice::WriteOnly);
     plot->grab().toImage().save(&buffer, "PNG");
     const WriteResult result =
-        writeFileDurably(QFile::encodeName(chosen->path).toStdString(),
+        writeFileDurably(fsPath(chosen->path),
                          std::string_view(png.constData(), static_cast<std::size_t>(png.size())), *fileOps_);
     if (!result)
         platform_.message(this, MessageKind::Error,

@@ -25,6 +25,7 @@
 #include "csv_export.h"
 #include "curves_window.h"
 #include "export_folder.h"
+#include "file_paths.h"
 #include "help_file.h"
 #include "messages.h"
 #include "path_tooltip.h"
@@ -36,12 +37,6 @@
 namespace rampolo {
 
 namespace {
-
-std::filesystem::path toFsPath(const QString& path)
-{
-    const QByteArray bytes = QFile::encodeName(path);
-    return std::filesystem::path(std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())));
-}
 
 QString fromUtf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
@@ -295,7 +290,7 @@ bool MainDialog::loadProfile(const QString& path)
     pathLabel_->setToolTip(profilePath_);
 
     LoadDetails details;
-    const LoadResult result = loadAny(toFsPath(profilePath_), table_, &details);
+    const LoadResult result = loadAny(fsPath(profilePath_), table_, &details);
     if (!result) {
         platform_.message(this, MessageKind::Error, fromUtf8(loadFailureText(result.outcome)),
                           QString::fromLatin1(loadFailureCaption(result.outcome)), fromUtf8(result.reason));
@@ -342,8 +337,8 @@ void MainDialog::onExport()
     const QString folderToOpen = exportFolder(chosen->path, documentsFolder_);
     const ExportEncoding encoding = chosen->filter == 1 ? ExportEncoding::Utf8 : ExportEncoding::Utf16le;
     const WriteResult result =
-        chosen->filter == 2 ? writeCalibrationFile(toFsPath(chosen->path), table_, shownTitle_.toStdString(), *fileOps_)
-                            : writeExport(toFsPath(chosen->path), table_, encoding, *fileOps_);
+        chosen->filter == 2 ? writeCalibrationFile(fsPath(chosen->path), table_, shownTitle_.toStdString(), *fileOps_)
+                            : writeExport(fsPath(chosen->path), table_, encoding, *fileOps_);
     if (!result) {
         platform_.message(this, MessageKind::Error, fromUtf8(writeFailureText(result.error)),
                           QString::fromLatin1(texts::kExportCaption), fromUtf8(result.reason));

@@ -18,6 +18,7 @@
 
 #include "card_answers.h"
 #include "column_widths.h"
+#include "file_paths.h"
 #include "keeper.h"
 #include "login_start_files.h"
 #include "messages.h"
@@ -480,7 +481,7 @@ void VideoCardWindow::onAssign()
     if (!chosen)
         return;
     const QString monitor = q(display::outputAndMonitor(output));
-    const std::filesystem::path profile = QFile::encodeName(*chosen).toStdString();
+    const std::filesystem::path profile = fsPath(*chosen);
     auto failed = [&](const std::string& reason) {
         platform_.message(this, MessageKind::Error,
                           QString::fromLatin1(texts::kAssignFailed).arg(profileName(*chosen, {}).text, monitor),
@@ -496,7 +497,7 @@ void VideoCardWindow::onAssign()
     if (!display::assignmentsFile(file, reason) || !display::readAssignments(file, assignments, reason) ||
         !assignments.set(output, profile, reason) || !display::writeAssignments(file, assignments, reason))
         return failed(reason);
-    const QString kept = q(assignments.find(output.monitorId)->profile.string());
+    const QString kept = qPath(assignments.find(output.monitorId)->profile);
     const ProfileName name = profileName(kept, q(expected.description));
     QString text = QString::fromLatin1(texts::kAssignDone).arg(monitor, name.text);
     QString refusal;

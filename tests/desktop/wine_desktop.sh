@@ -66,9 +66,10 @@ keys() { # keys WINDOW KEY...: the keys pressed with WINDOW active
   shift
   xdotool key --delay 80 "$@"
 }
-typed() { # typed WINDOW TEXT: TEXT typed into WINDOW's focused field
+typed() { # typed WINDOW TEXT: TEXT typed over what WINDOW's focused field holds
   xdotool windowactivate --sync "$1" >/dev/null 2>&1 || xdotool windowfocus --sync "$1"
   sleep 0.3
+  xdotool key End shift+Home
   xdotool type --delay 30 "$2"
 }
 shot() { # shot WINDOW NAME: a screenshot of WINDOW as NAME.png
@@ -112,7 +113,8 @@ cp /usr/share/color/icc/colord/sRGB.icc "$work/Without.icc"
 "$linux_cli" export "$work/Second.icc" "$work/linux-second.csv" >/dev/null
 
 # export_to WINDOWS_PATH: Export Data, the file typed into Wine's save dialog,
-# the success box read and closed.
+# the success box read and closed, then the folder the shell opened (Wine's
+# Explorer, its window titled with the folder's name) closed.
 export_to() {
   keys "$main" alt+e
   local dialog
@@ -123,7 +125,11 @@ export_to() {
   box_text "VCGT" >"$work/box" || return 1
   grep -qF "The VCGT values have been succesfully exported." "$work/box" || { cat "$work/box"; return 1; }
   keys "$(window VCGT)" Return
-  gone VCGT
+  gone VCGT || return 1
+  local folder
+  folder=$(window "$(basename "$work")") || { echo "the shell did not open the export's folder"; return 1; }
+  keys "$folder" alt+F4
+  gone "$(basename "$work")"
 }
 
 opened_at_start() {
@@ -144,6 +150,9 @@ box_says() { # box_says CAPTION TEXT
   cat "$work/box"
   grep -qF "$2" "$work/box"
 }
+# DISPLAY1's monitor keeps the sample, loaded: what the Video Card window shows.
+wine "$out/rampolo-cli.exe" assign "$(win "$bluish")" --output DISPLAY1 >/dev/null 2>&1
+wine "$out/rampolo-cli.exe" apply "$(win "$bluish")" --output DISPLAY1 >/dev/null 2>&1
 start_program "$(win "$work/Bluish.icc")"
 check "a profile named on the command line opens at start; Export Data writes the Linux build's CSV" opened_at_start
 shot "$main" wine-main
@@ -170,12 +179,32 @@ check "a profile without calibration: the box says it has no VCGT tag" \
 keys "$(window 'Profile VCGT Tag Error')" Return
 close_program
 
+# A name Windows' ANSI code pages cannot hold, on the command line.
+cp "$bluish" "$work/Écran ✓ 表示.icc"
+check "a profile whose name no ANSI code page holds opens from the command line" bash -c "
+  wine '$exe' --self-test '$(win "$work/Écran ✓ 表示.icc")' | tee /dev/stderr | grep -q 'window shown .* loaded .*Écran ✓ 表示.icc: red 1.44'"
+# Windows before 10 (Wine told to say 8.1 to this program alone): the box
+# the program starts with, and nothing else.
+older_windows() {
+  wine reg add 'HKCU\Software\Wine\AppDefaults\rampolo.exe' /v Version /d win81 /f >/dev/null 2>&1
+  wine "$exe" >/dev/null 2>&1 &
+  local program=$!
+  box_says "Error" "Rampolo requires Windows 10 or higher!" || return 1
+  xdotool search --onlyvisible --name "^$main_title" >/dev/null 2>&1 && { echo "the main dialog was shown"; return 1; }
+  keys "$(window Error)" Return
+  for _ in $(seq 60); do kill -0 "$program" 2>/dev/null || break; sleep 0.5; done
+  ! kill -0 "$program" 2>/dev/null || { echo "the program did not end"; kill "$program"; return 1; }
+}
+check "on Windows before 10 the program says it needs Windows 10 and ends" older_windows
+wine reg delete 'HKCU\Software\Wine\AppDefaults\rampolo.exe' /f >/dev/null 2>&1
+
 # The installer, silently, for this user. An .icc default another program
 # set before stays as it was.
 users=$(echo "$WINEPREFIX"/drive_c/users/*/AppData | head -n 1)
 instdir=$users/Local/Programs/Rampolo
 startmenu="$users/Roaming/Microsoft/Windows/Start Menu/Programs"
-keeper_shortcut="$startmenu/Startup/Rampolo calibration keeper.lnk"
+# Wine spells the Startup folder "StartUp".
+keeper_shortcut() { find "$startmenu" -iname 'Rampolo calibration keeper.lnk' | grep .; }
 reg() { wine reg query "$@" 2>/dev/null | tr -d '\r'; }
 wine reg add 'HKCU\Software\Classes\.icc' /ve /d OtherViewer.icc /f >/dev/null 2>&1
 installed() {
@@ -209,22 +238,23 @@ uninstalled() {
   for _ in $(seq 120); do [ -e "$instdir" ] || break; sleep 0.5; done
   [ ! -e "$instdir" ] || { echo "left:"; ls -la "$instdir"; return 1; }
   [ ! -e "$startmenu/Rampolo.lnk" ] || { echo "the Start-menu entry is left"; return 1; }
-  [ ! -e "$keeper_shortcut" ] || { echo "the keeper's shortcut is left"; return 1; }
+  ! keeper_shortcut || { echo "the keeper's shortcut is left"; return 1; }
   ! reg 'HKCU\Software\Classes\Rampolo.Profile' | grep -q . || { echo "the ProgID is left"; return 1; }
   ! reg 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Rampolo' | grep -q . ||
     { echo "the Apps & features entry is left"; return 1; }
   ! reg 'HKCU\Software\Classes\.icc\OpenWithProgids' | grep -q Rampolo || { echo ".icc's Open with is left"; return 1; }
   reg 'HKCU\Software\Classes\.icc' /ve | grep -q OtherViewer.icc || { echo ".icc's default was lost"; return 1; }
   grep -q Bluish.icc "$users/Roaming/rampolo/assignments.json" || { echo "the assignments were lost"; return 1; }
+  ! pgrep -f 'rampolo-cli.exe keep' || { echo "the keeper still runs"; return 1; }
 }
 check "the installer runs silently and installs into %LOCALAPPDATA%\\Programs\\Rampolo" installed
 check "a Start-menu entry" test -f "$startmenu/Rampolo.lnk"
 check "\"Open with Rampolo\" for .icc and .icm, the existing default kept" open_with
 check "an entry in Apps & features with its uninstaller" apps_entry
 check "the installed program opens a profile as \"Open with\" starts it" opened_with
-wine "$instdir/rampolo-cli.exe" assign "$(win "$work/Bluish.icc")" --output DISPLAY1 >/dev/null 2>&1
+wine "$instdir/rampolo-cli.exe" assign "$(win "$bluish")" --output DISPLAY1 >/dev/null 2>&1
 wine "$instdir/rampolo-cli.exe" keep --install >"$work/install.log" 2>&1
-check "keep --install put the keeper's shortcut in the Startup folder" test -f "$keeper_shortcut"
+check "keep --install put the keeper's shortcut in the Startup folder" keeper_shortcut
 check "the uninstaller removes what it installed and the keeper's shortcut, and keeps the assignments" uninstalled
 
 exit $((failures > 0))
