@@ -6,7 +6,6 @@
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTableView>
-#include <algorithm>
 
 #include "colour_label.h"
 
@@ -157,21 +156,11 @@ void TemplatePlacement::place() const
 {
     // Less than nothing when the dialog is smaller than the template.
     const QSize grown = dialog_.size() - templateSize();
-    // A group whose title is wider than the template made it (another font,
-    // another style) grows to the left by as much; what it holds keeps its
-    // place on the dialog.
-    const ControlLayout* widened = nullptr;
-    int widenedBy = 0;
     for (const Placed& p : placed_) {
         QRect r = templateRect(*p.entry);
         // In a group: the template's place, from the group's corner.
         if (p.group)
-            r.translate(-units_.x(p.group->x) + (p.group == widened ? widenedBy : 0), -units_.y(p.group->y));
-        if (p.entry->kind == ControlKind::GroupBox) {
-            widened = p.entry;
-            widenedBy = std::max(0, p.widget->minimumSizeHint().width() - r.width());
-            r.setLeft(r.left() - widenedBy);
-        }
+            r.translate(-units_.x(p.group->x), -units_.y(p.group->y));
         const unsigned anchors = p.entry->anchors;
         if (anchors & FollowRight)
             r.translate(grown.width(), 0);

@@ -150,27 +150,6 @@ private slots:
         QCOMPARE(readout->geometry(), QRect(u.x(154) - u.x(150), u.y(40) - u.y(30), u.x(32), u.y(12)));
         QCOMPARE(readout->mapTo(&dialog, QPoint(0, 0)).x(), u.x(154) + dx);
     }
-
-    // Another font or style (Windows' under Wine) can make a group's title
-    // wider than the template made the group: the group grows to the left,
-    // its right edge and what it holds staying where they were.
-    void aGroupIsAsWideAsItsTitle()
-    {
-        constexpr ControlLayout narrow[] = {
-            {ControlKind::GroupBox, Control::Help, "A title much wider than its group", 150, 30, 20, 60, StyleNone,
-             FollowRight},
-            {ControlKind::StaticText, Control::RedReadout, "", 152, 40, 16, 12, AlignCenter | InGroup, Fixed},
-        };
-        QWidget dialog;
-        const TemplatePlacement placement(dialog, kLayout, narrow);
-        placement.place();
-        const DialogUnits u = placement.units();
-        QWidget* group = control(dialog, Control::Help);
-        QVERIFY2(group->width() >= group->minimumSizeHint().width(), qPrintable(QString::number(group->width())));
-        QVERIFY(group->width() > u.x(20));
-        QCOMPARE(group->geometry().right(), QRect(u.x(150), u.y(30), u.x(20), u.y(60)).right());
-        QCOMPARE(control(dialog, Control::RedReadout)->mapTo(&dialog, QPoint(0, 0)), QPoint(u.x(152), u.y(40)));
-    }
 };
 
 QTEST_MAIN(TestTemplatePlacement)
