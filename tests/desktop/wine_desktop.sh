@@ -86,6 +86,11 @@ box_text() {
   sleep 0.5
   xclip -o -selection clipboard 2>/dev/null | tr -d '\r'
 }
+users=$(echo "$WINEPREFIX"/drive_c/users/*/AppData | head -n 1)
+instdir=$users/Local/Programs/Rampolo
+startmenu="$users/Roaming/Microsoft/Windows/Start Menu/Programs"
+# Wine spells the Startup folder "StartUp".
+keeper_shortcut() { find "$startmenu" -iname 'Rampolo calibration keeper.lnk' | grep .; }
 main_title="Rampolo - Extract and display"
 started=
 start_program() { # start_program ARGUMENTS...: rampolo.exe, its main window in $main
@@ -145,10 +150,14 @@ selected() {
   gone "Select Color Profile File" || return 1
   export_to "$(win "$work")\\second.csv" && cmp "$work/linux-second.csv" "$work/second.csv"
 }
-box_says() { # box_says CAPTION TEXT
-  box_text "$1" >"$work/box" || return 1
+box_says() { # box_says CAPTION TEXT: a box titled CAPTION says TEXT, within 15 s
+  for _ in $(seq 15); do
+    box_text "$1" >"$work/box" || return 1
+    grep -qF "$2" "$work/box" && return 0
+    sleep 1
+  done
   cat "$work/box"
-  grep -qF "$2" "$work/box"
+  return 1
 }
 # DISPLAY1's monitor keeps the sample, loaded: what the Video Card window shows.
 wine "$out/rampolo-cli.exe" assign "$(win "$bluish")" --output DISPLAY1 >/dev/null 2>&1
@@ -164,7 +173,29 @@ check "the Curves window opens from the main dialog" test -n "${curves:-}"
 keys "$main" alt+v
 card=$(window "Rampolo - Video Card") && shot "$card" wine-video-card
 check "the Video Card window opens over the GDI back end" test -n "${card:-}"
-[ -n "${card:-}" ] && keys "$card" Escape
+calibrated() { wine "$out/rampolo-cli.exe" verify "$(win "$bluish")" --output DISPLAY1 >/dev/null 2>&1; }
+reset_from_window() {
+  calibrated || { echo "the calibration was not loaded before"; return 1; }
+  keys "$card" alt+r
+  box_says "Video Card" "Load the linear ramp into DISPLAY1?" || return 1
+  keys "$(window 'Video Card')" alt+y
+  box_says "Video Card" "DISPLAY1 now holds the linear ramp" || return 1
+  keys "$(window 'Video Card')" Return
+  ! calibrated || { echo "verify still finds the calibration loaded"; return 1; }
+}
+keep_at_login_from_window() {
+  keys "$card" alt+k
+  for _ in $(seq 60); do keeper_shortcut >/dev/null && break; sleep 0.5; done
+  keeper_shortcut || { echo "no shortcut after ticking the box"; return 1; }
+  keys "$card" alt+k
+  for _ in $(seq 60); do keeper_shortcut >/dev/null || break; sleep 0.5; done
+  ! keeper_shortcut || { echo "the shortcut is left after clearing the box"; return 1; }
+}
+if [ -n "${card:-}" ]; then
+  check "Reset to linear in the Video Card window, asked first and read back" reset_from_window
+  check "Keep calibration loaded at login puts the Startup shortcut there and takes it away" keep_at_login_from_window
+  keys "$card" Escape
+fi
 close_program
 
 start_program "$(win "$work/Damaged.icc")"
@@ -200,11 +231,6 @@ wine reg delete 'HKCU\Software\Wine\AppDefaults\rampolo.exe' /f >/dev/null 2>&1
 
 # The installer, silently, for this user. An .icc default another program
 # set before stays as it was.
-users=$(echo "$WINEPREFIX"/drive_c/users/*/AppData | head -n 1)
-instdir=$users/Local/Programs/Rampolo
-startmenu="$users/Roaming/Microsoft/Windows/Start Menu/Programs"
-# Wine spells the Startup folder "StartUp".
-keeper_shortcut() { find "$startmenu" -iname 'Rampolo calibration keeper.lnk' | grep .; }
 reg() { wine reg query "$@" 2>/dev/null | tr -d '\r'; }
 wine reg add 'HKCU\Software\Classes\.icc' /ve /d OtherViewer.icc /f >/dev/null 2>&1
 installed() {
