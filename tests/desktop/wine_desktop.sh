@@ -16,20 +16,12 @@ exe=$out/rampolo.exe
 setup=$(ls "$out"/rampolo-*-setup.exe)
 work=$(mktemp -d)
 cleanup() {
-  wineserver -k 2>/dev/null
-  "$here/../display/xorg_dummy.sh" stop "$work/xorg"
+  wine_off_xorg "$work/xorg"
   rm -rf "$work"
 }
 trap cleanup EXIT
-"$here/../display/xorg_dummy.sh" start "$work/xorg" >/dev/null || exit 1
-export DISPLAY=$(cat "$work/xorg/display")
-# Wine shows one display per X screen's ramp: the second output is off.
-xrandr --output DUMMY1 --off
-wineserver -k 2>/dev/null
-wineserver -p
-wine cmd /c exit >/dev/null 2>&1 </dev/null
-# Wine has no Segoe UI: its sans-serif face stands in (fonts-wine's Tahoma).
-wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'Segoe UI' /d Tahoma /f >/dev/null 2>&1
+source "$here/../display/wine_on_xorg.sh"
+wine_on_xorg "$work/xorg" || exit 1
 
 failures=0
 check() { # check DESCRIPTION COMMAND...

@@ -17,19 +17,12 @@ keeper=
 cleanup() {
   [ -n "$keeper" ] && kill "$keeper" 2>/dev/null
   wait 2>/dev/null
-  wineserver -k 2>/dev/null
-  "$here/xorg_dummy.sh" stop "$work/xorg"
+  wine_off_xorg "$work/xorg"
   rm -rf "$work"
 }
 trap cleanup EXIT
-"$here/xorg_dummy.sh" start "$work/xorg" >/dev/null || exit 1
-export DISPLAY=$(cat "$work/xorg/display")
-xrandr --output DUMMY1 --off
-# Wine's display driver is chosen when its server and desktop start: started
-# again here, on this X server.
-wineserver -k 2>/dev/null
-wineserver -p
-wine cmd /c exit >/dev/null 2>&1 </dev/null
+source "$here/wine_on_xorg.sh"
+wine_on_xorg "$work/xorg" || exit 1
 
 failures=0
 log=$work/keep.log
