@@ -3,7 +3,8 @@
 # first the core and CLI tests under AddressSanitizer, UndefinedBehaviorSanitizer
 # and LeakSanitizer, then each fuzz target for a minute on its corpus, then
 # the whole suite (core, CLI, desktop program offscreen) on the Release build,
-# then the Windows build of the core and rampolo-cli under Wine.
+# then the Windows build (the core, rampolo-cli, the desktop program and its
+# installer; Qt for Windows built once per machine and kept) under Wine.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/deps.sh
@@ -23,5 +24,5 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build
 ctest --test-dir build --output-on-failure -j2
 
-echo "== Windows: the core and rampolo-cli built with mingw-w64, tested under Wine"
+echo "== Windows: the core, rampolo-cli, the desktop program and its installer built with mingw-w64, tested under Wine"
 scripts/windows-check.sh build
