@@ -92,7 +92,8 @@ public:
     // The keeper that holds this session's lock now, if one does.
     virtual std::optional<RunningKeeper> runningKeeper() = 0;
     // Makes `profile` colord's default profile for the output, where
-    // colour-managed programs look; false with the reason.
+    // colour-managed programs look; false with the reason, or with none
+    // where the system has no colord (Windows).
     virtual bool assignColordProfile(const QString& output, const QString& profile, QString& reason) = 0;
 };
 

@@ -1,5 +1,6 @@
 #include "profile_name.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include "ui_texts.h"
@@ -14,7 +15,7 @@ ProfileName profileName(const QString& path, const QString& description)
     if (path.isEmpty())
         return {QString::fromLatin1(texts::kInXProperty), described, QString::fromLatin1(texts::kCalibrationInXProperty)};
     const QString file = QFileInfo(path).fileName();
-    return {file, path + QLatin1Char('\n') + described, QString::fromLatin1(texts::kCalibrationOf).arg(file)};
+    return {file, QDir::toNativeSeparators(path) + QLatin1Char('\n') + described, QString::fromLatin1(texts::kCalibrationOf).arg(file)};
 }
 
 } // namespace rampolo

@@ -230,10 +230,12 @@ std::optional<RunningKeeper> QtPlatform::runningKeeper()
 bool QtPlatform::assignColordProfile(const QString& output, const QString& profile, QString& reason)
 {
 #ifdef _WIN32
+    // Windows has no colord: there is nothing to make the default, and
+    // nothing to say of it.
     Q_UNUSED(output);
     Q_UNUSED(profile);
-    Q_UNUSED(reason);
-    return true;
+    reason.clear();
+    return false;
 #else
     return assignColordProfileFrom(QCoreApplication::applicationDirPath(), output, profile, reason);
 #endif

@@ -158,8 +158,9 @@ inline constexpr const char* kCalibrationOf = "the calibration of %1";
 inline constexpr const char* kCalibrationInXProperty = "the calibration in the X property";
 inline constexpr const char* kLinearRamp = "the linear ramp";
 inline constexpr const char* kLoadFailed = "Could not load %1 into %2.";
-// %1 output, %2 what.
-inline constexpr const char* kLoadDone = "%1 now holds %2 (read back: identical).";
+// %1 output, %2 what, %3 how it read back ("read back identical", or within
+// 1/255 where the card keeps fewer bits).
+inline constexpr const char* kLoadDone = "%1 now holds %2: %3.";
 // The path line's tooltip after a load, below the path: the description,
 // then the calibration's form as stored, then whether it was converted.
 inline constexpr const char* kTooltipDescription = "Description: %1";

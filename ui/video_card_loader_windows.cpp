@@ -14,11 +14,4 @@ std::unique_ptr<display::VideoCard> openVideoCardFrom(const QString& /*folder*/,
     return card;
 }
 
-// Windows has no colord: the assignment the keeper keeps is the only one.
-bool assignColordProfileFrom(const QString& /*folder*/, const QString& /*output*/, const QString& /*profile*/,
-                             QString& /*reason*/)
-{
-    return true;
-}
-
 } // namespace rampolo

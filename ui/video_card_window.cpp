@@ -433,11 +433,13 @@ void VideoCardWindow::load(const QString& what, const std::function<VideoRamp(in
     if (!platform_.confirm(this, question, QString::fromLatin1(texts::kVideoCardCaption)))
         return;
     std::string reason;
-    if (!display::loadAndCheck(*card_, output, ramp(output.rampSize), reason))
+    int heldBits = 16;
+    if (!display::loadAndCheck(*card_, output, ramp(output.rampSize), reason, &heldBits))
         platform_.message(this, MessageKind::Error, QString::fromLatin1(texts::kLoadFailed).arg(what, name),
                           QString::fromLatin1(texts::kVideoCardCaption), q(reason));
     else
-        platform_.message(this, MessageKind::Information, QString::fromLatin1(texts::kLoadDone).arg(name, what),
+        platform_.message(this, MessageKind::Information,
+                          QString::fromLatin1(texts::kLoadDone).arg(name, what, q(display::readBackText(heldBits))),
                           QString::fromLatin1(texts::kVideoCardCaption));
     refresh();
 }
@@ -503,7 +505,7 @@ void VideoCardWindow::onAssign()
     QString refusal;
     if (platform_.assignColordProfile(q(output.name), kept, refusal))
         text += QString::fromLatin1(texts::kAssignColordDone);
-    else
+    else if (!refusal.isEmpty())
         text += QString::fromLatin1(texts::kAssignColordRefused).arg(refusal);
     // Only a keeper loads what is assigned: one running, or one that starts
     // at login.

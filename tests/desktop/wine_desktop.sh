@@ -171,7 +171,7 @@ reset_from_window() {
   keys "$card" alt+r
   box_says "Video Card" "Load the linear ramp into DISPLAY1?" || return 1
   keys "$(window 'Video Card')" alt+y
-  box_says "Video Card" "DISPLAY1 now holds the linear ramp" || return 1
+  box_says "Video Card" "DISPLAY1 now holds the linear ramp: read back" || return 1
   keys "$(window 'Video Card')" Return
   ! calibrated || { echo "verify still finds the calibration loaded"; return 1; }
 }

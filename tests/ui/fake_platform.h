@@ -52,6 +52,7 @@ public:
     // Profiles made colord's default: "output profile"; refused with this reason.
     QStringList colordAssignments;
     QString colordRefusal;
+    bool noColord = false; // a system without colord (Windows): false, no reason
 
     std::optional<QString> openFile(QWidget*, const OpenFileRequest& request) override
     {
@@ -105,7 +106,7 @@ public:
     {
         colordAssignments << output + QLatin1Char(' ') + profile;
         reason = colordRefusal;
-        return colordRefusal.isEmpty();
+        return !noColord && colordRefusal.isEmpty();
     }
 
 private:

@@ -1,5 +1,6 @@
 // The Video Card window over a card of our own, driven as a user would.
 #include <QCheckBox>
+#include <QDir>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -165,12 +166,20 @@ private slots:
         QVERIFY(load(bluish, table));
         QVERIFY(s.card.ramps["HDMI-1"] == rampFromTable(table, 256));
         QCOMPARE(s.platform.messages.last().text,
-                 QStringLiteral("HDMI-1 now holds the calibration of Bluish.icc (read back: identical)."));
+                 QStringLiteral("HDMI-1 now holds the calibration of Bluish.icc: read back identical."));
 
         QTest::mouseClick(button(s, "resetButton"), Qt::LeftButton);
         QVERIFY(s.card.ramps["HDMI-1"] == VideoRamp::identity(256));
         QCOMPARE(s.platform.messages.last().text,
-                 QStringLiteral("HDMI-1 now holds the linear ramp (read back: identical)."));
+                 QStringLiteral("HDMI-1 now holds the linear ramp: read back identical."));
+
+        // A card that keeps 8 bits of each value (Windows' GDI under Wine)
+        // holds the calibration within 1/255, and the box says so.
+        s.card.keepsBits = 8;
+        QTest::mouseClick(button(s, "loadCalibrationButton"), Qt::LeftButton);
+        QCOMPARE(s.platform.messages.last().text,
+                 QStringLiteral("HDMI-1 now holds the calibration of Bluish.icc: read back within 1/255 (held to 8 "
+                                "bits)."));
     }
 
     // While a keeper keeps an output's assigned profile, what is loaded by
@@ -547,6 +556,9 @@ private slots:
             << QStringLiteral("warm.cal") << QString() << true
             << QStringLiteral("\nIt is colord's default profile for the monitor too.\nRampolo's keeper keeps it loaded.");
         QTest::newRow("not a profile") << QStringLiteral("junk.icc") << QString() << true << QString();
+        // Windows has no colord: nothing is said of it.
+        QTest::newRow("no colord") << QStringLiteral("warm.icc") << QStringLiteral("-") << true
+                                   << QStringLiteral("\nRampolo's keeper keeps it loaded.");
     }
     void assignSetsTheMonitorsProfile()
     {
@@ -563,7 +575,8 @@ private slots:
             calibrationText(tableOf(standardVcgt([](int c, int i) { return i * (c == 2 ? 200 : 257); })), "warm");
         writeFile(*dir / "warm.cal", Bytes(cal.begin(), cal.end()));
         Setup s;
-        s.platform.colordRefusal = colordRefusal;
+        s.platform.noColord = colordRefusal == QLatin1String("-");
+        s.platform.colordRefusal = s.platform.noColord ? QString() : colordRefusal;
         if (keeperRuns)
             s.platform.keeper = RunningKeeper{4242, QDateTime::currentDateTime()};
         open(s);
@@ -589,7 +602,7 @@ private slots:
         }
         QCOMPARE(box.kind, MessageKind::Information);
         QCOMPARE(box.text, QStringLiteral("DP-1 (DELL U2415) now keeps %1.").arg(profile) + said);
-        QVERIFY(box.details.startsWith(chosen + QLatin1Char('\n')));
+        QVERIFY(box.details.startsWith(QDir::toNativeSeparators(chosen) + QLatin1Char('\n')));
         QCOMPARE(s.platform.colordAssignments, QStringList{QStringLiteral("DP-1 ") + chosen});
         // The store rampolo-cli assign and the keeper read.
         display::MonitorAssignments written;
