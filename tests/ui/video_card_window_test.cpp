@@ -269,7 +269,8 @@ private slots:
                                 .arg(list->header()->sectionViewportPosition(last))
                                 .arg(foundIn)
                                 .arg(list->viewport()->width())));
-        QVERIFY(list->topLevelItem(1)->toolTip(4).startsWith(QString::fromStdString(s.card.profiles["HDMI-1"].path)));
+        QVERIFY(list->topLevelItem(1)->toolTip(4).startsWith(
+            QDir::toNativeSeparators(QString::fromStdString(s.card.profiles["HDMI-1"].path))));
 
         // Longer texts at later readings: the same widths, the same window.
         const QString longName = QStringLiteral("DisplayPort-10-with-a-name-longer-than-any-column-is-made-for");
@@ -323,7 +324,7 @@ private slots:
         open(s);
         auto* list = s.window->findChild<QTreeWidget*>(QStringLiteral("outputList"));
         QCOMPARE(list->topLevelItem(1)->text(4), QStringLiteral("Office DELL U2415.icc"));
-        QCOMPARE(list->topLevelItem(1)->toolTip(4), q(office) + QStringLiteral("\nDescription: sRGB"));
+        QCOMPARE(list->topLevelItem(1)->toolTip(4), QDir::toNativeSeparators(q(office)) + QStringLiteral("\nDescription: sRGB"));
         QVERIFY(s.window->selectOutput(QStringLiteral("HDMI-1")));
         s.platform.confirmAnswer = false;
         QTest::mouseClick(button(s, "loadAssignedButton"), Qt::LeftButton);
@@ -343,7 +344,8 @@ private slots:
         QTreeWidgetItem* off = s.window->findChild<QTreeWidget*>(QStringLiteral("outputList"))->topLevelItem(2);
         QCOMPARE(off->text(2), QStringLiteral("switched off"));
         QCOMPARE(off->text(4), QStringLiteral("Bluish.icc"));
-        QVERIFY2(off->toolTip(4).startsWith(q(bluish) + QStringLiteral("\nDescription: ")), qPrintable(off->toolTip(4)));
+        QVERIFY2(off->toolTip(4).startsWith(QDir::toNativeSeparators(q(bluish)) + QStringLiteral("\nDescription: ")),
+                 qPrintable(off->toolTip(4)));
         QCOMPARE(off->text(5), QStringLiteral("colord"));
     }
 
@@ -612,7 +614,7 @@ private slots:
         QCOMPARE(q(written.find("edid:DEL40F4-4C4E3031")->profile), chosen);
         auto* list = s.window->findChild<QTreeWidget*>(QStringLiteral("outputList"));
         QCOMPARE(list->topLevelItem(0)->text(4), profile);
-        QVERIFY(list->topLevelItem(0)->toolTip(4).startsWith(chosen + QLatin1Char('\n')));
+        QVERIFY(list->topLevelItem(0)->toolTip(4).startsWith(QDir::toNativeSeparators(chosen) + QLatin1Char('\n')));
         QCOMPARE(list->topLevelItem(0)->text(5), QStringLiteral("Rampolo's assignment"));
         std::filesystem::remove(store);
     }
