@@ -17,7 +17,7 @@ setup=$(ls "$out"/rampolo-*-setup.exe)
 work=$(mktemp -d)
 cleanup() {
   wine_off_xorg "$work/xorg"
-  rm -rf "$work"
+  rm -rf "$work" "${calibration:-}"
 }
 trap cleanup EXIT
 source "$here/../display/wine_on_xorg.sh"
@@ -100,6 +100,9 @@ close_program() {
 
 bluish=$root/res/samples/Bluish.icc
 cp "$bluish" "$work/Bluish.icc"
+# The profile the screenshots show, in a folder that names nothing of this machine.
+calibration=$WINEPREFIX/drive_c/Calibration
+mkdir -p "$calibration" && cp "$bluish" "$calibration/Bluish.icc"
 other=$(find "$root/../shared/profiles" -name '*.ic[cm]' -size +2k 2>/dev/null | sort | while read -r p; do
   "$linux_cli" show "$p" >/dev/null 2>&1 && [ "$(basename "$p")" != Bluish.icc ] && { echo "$p"; break; }; done)
 [ -n "$other" ] || other=$bluish
@@ -154,7 +157,7 @@ box_says() { # box_says CAPTION TEXT: a box titled CAPTION says TEXT, within 15 
 # DISPLAY1's monitor keeps the sample, loaded: what the Video Card window shows.
 wine "$out/rampolo-cli.exe" assign "$(win "$bluish")" --output DISPLAY1 >/dev/null 2>&1
 wine "$out/rampolo-cli.exe" apply "$(win "$bluish")" --output DISPLAY1 >/dev/null 2>&1
-start_program "$(win "$work/Bluish.icc")"
+start_program "$(win "$calibration/Bluish.icc")"
 check "a profile named on the command line opens at start; Export Data writes the Linux build's CSV" opened_at_start
 shot "$main" wine-main
 check "Select Profile opens what is typed into Wine's open dialog" selected
