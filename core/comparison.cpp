@@ -135,6 +135,27 @@ Comparison compareWithCalibration(const VideoRamp& ramp, const VcgtTable& calibr
     return compare(rampFromTable(calibration, ramp.size()), ramp);
 }
 
+const char* verdictKey(Verdict v)
+{
+    switch (v) {
+    case Verdict::Identical:
+        return "identical";
+    case Verdict::Loaded:
+        return "loaded";
+    case Verdict::NightLight:
+        return "night light";
+    case Verdict::ScaledEvenly:
+        return "scaled evenly";
+    case Verdict::Linear:
+        return "linear";
+    case Verdict::NotLoaded:
+        return "not loaded";
+    case Verdict::CannotVerify:
+        return "cannot verify";
+    }
+    return "";
+}
+
 const char* differenceWord(Verdict verdict)
 {
     return verdict == Verdict::Identical ? "identical" : verdict == Verdict::Loaded ? "within 1/255" : "differs";

@@ -60,6 +60,9 @@ Comparison compareWithCalibration(const VideoRamp& ramp, const VcgtTable& calibr
 // Two calibrations side by side, in the three words a comparison of any two
 // uses: "identical", "within 1/255" or "differs".
 const char* differenceWord(Verdict verdict);
+// The verdict's one word for machines ("identical", "night light", ...), as
+// the command line's JSON and the help page name it.
+const char* verdictKey(Verdict verdict);
 
 // The verdict in words: "identical", "loaded", "not loaded (largest
 // difference 3.1 %)", "linear (the calibration is not loaded)", ...

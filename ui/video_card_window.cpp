@@ -19,7 +19,6 @@
 #include "card_answers.h"
 #include "column_widths.h"
 #include "file_paths.h"
-#include "keeper.h"
 #include "login_start_files.h"
 #include "messages.h"
 #include "mnemonic.h"

@@ -110,4 +110,28 @@ std::string outputLabel(const Output& o)
     return label;
 }
 
+std::string outputAndMonitor(const Output& output)
+{
+    std::string text = outputLabel(output);
+    if (!output.monitorName.empty())
+        text += " (" + output.monitorName + ")";
+    return text;
+}
+
+std::string monitorWords(const Output& output)
+{
+    std::string words = output.monitorName;
+    if (!output.monitorSerial.empty())
+        words += (words.empty() ? "(serial " : " (serial ") + output.monitorSerial + ")";
+    return words;
+}
+
+std::string outputAndMonitorSerial(const Output& output)
+{
+    if (output.monitorSerial.empty())
+        return outputAndMonitor(output);
+    return outputLabel(output) + " (" + (output.monitorName.empty() ? "" : output.monitorName + ", ") + "serial " +
+           output.monitorSerial + ")";
+}
+
 } // namespace rampolo::display

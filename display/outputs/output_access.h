@@ -41,4 +41,13 @@ std::string readBackText(int heldBits);
 // An output's name with those that share its CRTC: "DP-1+DP-2".
 std::string outputLabel(const Output& output);
 
+// "DUMMY0 (DELL U2415)": an output and the monitor on it, as log lines and
+// listings name them.
+std::string outputAndMonitor(const Output& output);
+// "DELL U2415 (serial 1001)", "DELL U2415", "(serial 1001)" or "", as the
+// monitor's EDID allows.
+std::string monitorWords(const Output& output);
+// "DUMMY0 (DELL U2415, serial 1001)": the same, telling twins apart.
+std::string outputAndMonitorSerial(const Output& output);
+
 } // namespace rampolo::display

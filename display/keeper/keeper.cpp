@@ -61,36 +61,6 @@ std::string found(const Comparison& c) { return c.reason.empty() ? verdictText(c
 
 } // namespace
 
-std::string outputAndMonitor(const Output& output)
-{
-    std::string text = outputLabel(output);
-    if (!output.monitorName.empty())
-        text += " (" + output.monitorName + ")";
-    return text;
-}
-
-namespace {
-
-// "DELL U2415 (serial 1001)", "DELL U2415", "(serial 1001)" or "", as the
-// monitor's EDID allows.
-std::string monitorWords(const Output& output)
-{
-    std::string words = output.monitorName;
-    if (!output.monitorSerial.empty())
-        words += (words.empty() ? "(serial " : " (serial ") + output.monitorSerial + ")";
-    return words;
-}
-
-} // namespace
-
-std::string outputAndMonitorSerial(const Output& output)
-{
-    if (output.monitorSerial.empty())
-        return outputAndMonitor(output);
-    return outputLabel(output) + " (" + (output.monitorName.empty() ? "" : output.monitorName + ", ") + "serial " +
-           output.monitorSerial + ")";
-}
-
 Keeper::Keeper(VideoCard& card, Options options, Assignments assignments, Log log, Programs programs)
     : card_(card), options_(std::move(options)), assignments_(std::move(assignments)), log_(std::move(log)),
       programs_(std::move(programs))

@@ -15,27 +15,6 @@ constexpr const char* kNoProfileKey = "no profile";
 
 } // namespace
 
-const char* verdictKey(Verdict v)
-{
-    switch (v) {
-    case Verdict::Identical:
-        return "identical";
-    case Verdict::Loaded:
-        return "loaded";
-    case Verdict::NightLight:
-        return "night light";
-    case Verdict::ScaledEvenly:
-        return "scaled evenly";
-    case Verdict::Linear:
-        return "linear";
-    case Verdict::NotLoaded:
-        return "not loaded";
-    case Verdict::CannotVerify:
-        return "cannot verify";
-    }
-    return "";
-}
-
 std::vector<std::string> everyVerdictKey()
 {
     std::vector<std::string> keys;

@@ -29,8 +29,6 @@ struct OutputStatus {
 // "switched off").
 std::vector<OutputStatus> outputStatuses(VideoCard& card, const std::vector<Output>& outputs);
 
-// The word for a verdict, as in OutputStatus::verdictKey.
-const char* verdictKey(Verdict verdict);
 
 // Every key a status may carry, each once: what a list of them (the help
 // page's) must name.

@@ -131,10 +131,4 @@ private:
     std::string publishProblem_;
 };
 
-// "DUMMY0 (DELL U2415)": an output and the monitor on it, as log lines and
-// listings name them.
-std::string outputAndMonitor(const Output& output);
-// "DUMMY0 (DELL U2415, serial 1001)": the same, telling twins apart.
-std::string outputAndMonitorSerial(const Output& output);
-
 } // namespace rampolo::display
