@@ -15,6 +15,7 @@ set(expected
   ${CMAKE_INSTALL_LIBDIR}/rampolo/help-difference.png
   ${CMAKE_INSTALL_LIBDIR}/rampolo/help-video-card.png
   ${CMAKE_INSTALL_LIBDIR}/rampolo/rampolo-video-card.so
+  ${CMAKE_INSTALL_LIBDIR}/rampolo/rampolo-wlroots.so
   share/applications/io.rampolo.Rampolo.desktop
   share/metainfo/io.rampolo.Rampolo.metainfo.xml
   share/icons/hicolor/scalable/apps/io.rampolo.Rampolo.svg
@@ -76,6 +77,38 @@ endif()
 execute_process(COMMAND ${PREFIX}/bin/rampolo-cli --version OUTPUT_VARIABLE version)
 if(NOT version STREQUAL "rampolo-cli 1.2.0.0\n")
   message(FATAL_ERROR "installed rampolo-cli says: ${version}")
+endif()
+# The back ends' libraries are mapped only where their session is: the
+# desktop program names none of them (its video-card module carries them),
+# rampolo-cli not Wayland's, which comes with the wlroots module.
+function(needed_libraries file out)
+  execute_process(COMMAND readelf -d ${file} OUTPUT_VARIABLE dynamic RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "readelf -d ${file} failed")
+  endif()
+  string(REGEX MATCHALL "Shared library: \\[[^]]+\\]" entries "${dynamic}")
+  set(${out} "${entries}" PARENT_SCOPE)
+endfunction()
+set(backend_libraries libxcb libxcb-randr libwayland-client libffi libsystemd libdbus)
+foreach(program ${CMAKE_INSTALL_LIBDIR}/rampolo/rampolo bin/rampolo-cli)
+  needed_libraries(${PREFIX}/${program} needed)
+  foreach(library ${backend_libraries})
+    if(needed MATCHES "\\[${library}\\.so")
+      message(FATAL_ERROR "${program} needs ${library} at start: ${needed}")
+    endif()
+  endforeach()
+endforeach()
+needed_libraries(${PREFIX}/${CMAKE_INSTALL_LIBDIR}/rampolo/rampolo-wlroots.so needed)
+if(NOT needed MATCHES "libwayland-client")
+  message(FATAL_ERROR "the wlroots module does not name libwayland-client: ${needed}")
+endif()
+# The installed rampolo-cli finds the installed module: what it says of a
+# compositor that is not there comes from the module itself.
+execute_process(COMMAND ${CMAKE_COMMAND} -E env RAMPOLO_VIDEO_CARD=wlroots WAYLAND_DISPLAY=${PREFIX}/no-compositor
+                        ${PREFIX}/bin/rampolo-cli displays
+                OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT err MATCHES "cannot connect to the Wayland compositor ${PREFIX}/no-compositor")
+  message(FATAL_ERROR "installed rampolo-cli with the wlroots back end says: ${out}${err}")
 endif()
 # The manual pages render without a complaint from groff and say what the
 # programs' help says: every form of every command, and the options.

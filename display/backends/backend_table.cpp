@@ -7,7 +7,7 @@
 #include "windows_gdi.h"
 #else
 #include "gnome_display_config.h"
-#include "wlroots_gamma.h"
+#include "wlroots_module.h"
 #include "x11_randr.h"
 #endif
 
@@ -22,7 +22,7 @@ constexpr Backend kBackends[] = {
 #ifdef _WIN32
     {"windows", &windowsServes, &openWindowsVideoCard},
 #else
-    {"wlroots", &wlrootsServes, &openWlrootsVideoCard},
+    {"wlroots", &wlrootsSessionServes, &openWlrootsModule},
     {"gnome", &gnomeServes, &openGnomeVideoCard},
     {"x11", &x11Serves, &openX11VideoCard},
 #endif
