@@ -2,7 +2,8 @@
 // command with its options, its help and its callback. The rules every
 // command keeps (a value given once, never empty) are declared on the
 // options; what the parser cannot declare is checked in the callback before
-// the command runs.
+// the command runs. A line the parser refuses is reported in the tool's
+// words (usage_problem.h), a help in its layout (help_format.h).
 #include "cli.h"
 
 #include <CLI/CLI.hpp>
@@ -14,6 +15,7 @@
 #include "commands.h"
 #include "help_format.h"
 #include "standard_output.h"
+#include "usage_problem.h"
 #include "version.h"
 
 namespace rampolo {
@@ -22,42 +24,36 @@ namespace {
 
 using namespace cli_texts;
 
-// A usage problem found after parsing; reported like the parser's own.
-struct UsageProblem : CLI::ParseError {
-    explicit UsageProblem(std::string_view problem)
-        : CLI::ParseError("UsageProblem", std::string(problem), CLI::ExitCodes::ValidationError)
-    {}
-};
-
-const CLI::Validator& notEmpty()
-{
-    static const CLI::Validator validator(
-        [](const std::string& value) { return value.empty() ? std::string(kEmptyValue) : std::string(); }, "");
-    return validator;
-}
-
 // A value option or an argument: given once (CLI11's rule for a single
 // value), never empty.
-CLI::Option* valueOption(CLI::App& command, const char* name, std::string& value, std::string_view help,
-                         const char* valueName = "")
+CLI::Option* valueOption(UsageProblems& problems, CLI::App& command, const char* name, std::string& value,
+                         std::string_view help, const char* valueName = "")
 {
-    CLI::Option* option = command.add_option(name, value, std::string(help))->check(notEmpty());
+    CLI::Option* option = command.add_option(name, value, std::string(help));
+    problems.check(*option, rules::notEmpty);
     if (*valueName)
         option->type_name(valueName);
     return option;
 }
 
+// Values taken more than once, each never empty.
+CLI::Option* valuesOption(UsageProblems& problems, CLI::App& command, const char* name,
+                          std::vector<std::string>& values, std::string_view help)
+{
+    CLI::Option* option = command.add_option(name, values, std::string(help));
+    problems.check(*option, rules::notEmpty);
+    return option;
+}
+
 // A value from a fixed set, shown as "{a,b}".
 template <std::size_t N>
-CLI::Option* choiceOption(CLI::App& command, const char* name, std::string& value, std::string_view help,
-                          const std::array<std::string_view, N>& choices)
+CLI::Option* choiceOption(UsageProblems& problems, CLI::App& command, const char* name, std::string& value,
+                          std::string_view help, const std::array<std::string_view, N>& choices)
 {
-    std::string shown;
-    for (const std::string_view choice : choices)
-        shown.append(shown.empty() ? "{" : ",").append(choice);
-    return command.add_option(name, value, std::string(help))
-        ->check(CLI::IsMember(std::vector<std::string>(choices.begin(), choices.end())).description(""))
-        ->type_name(shown + "}");
+    const std::vector<std::string> names(choices.begin(), choices.end());
+    CLI::Option* option = command.add_option(name, value, std::string(help))->type_name(rules::shownChoices(names));
+    problems.check(*option, rules::oneOf(names));
+    return option;
 }
 
 // A flag, which a second time is a usage error too.
@@ -126,7 +122,8 @@ CLI::App* addCommand(CLI::App& program, const Command& texts, Run& run, std::fun
 // names one. CLI11 spends microseconds on each option it is given, and the
 // tool runs once per question: a run that is not asking for the help of all
 // commands declares those of its own command alone.
-void declare(CLI::App& program, Requests& r, Run& run, std::ostream& out, std::ostream& err, std::string_view only)
+void declare(CLI::App& program, Requests& r, Run& run, UsageProblems& p, std::ostream& out, std::ostream& err,
+             std::string_view only)
 {
     const auto declared = [only](const Command& command) { return only.empty() || command.name == only; };
     program.formatter(std::make_shared<HelpFormat>());
@@ -144,8 +141,8 @@ void declare(CLI::App& program, Requests& r, Run& run, std::ostream& out, std::o
         flagOption(*show, "--json", r.show.json, kJsonOption);
         // A profile or an output, one of the two.
         CLI::App* source = show->add_option_group("source");
-        valueOption(*source, "PROFILE", r.show.profile, kProfileArgument);
-        valueOption(*source, "--output", r.show.output, kShowOutputOption, kNameValue);
+        valueOption(p, *source, "PROFILE", r.show.profile, kProfileArgument);
+        valueOption(p, *source, "--output", r.show.output, kShowOutputOption, kNameValue);
         source->require_option(1);
     }
 
@@ -160,13 +157,11 @@ void declare(CLI::App& program, Requests& r, Run& run, std::ostream& out, std::o
         return exportCommand(e, out, err);
     });
     if (declared(kExport)) {
-        exporting->add_option("FILES", r.exports.files, std::string(kExportFilesArgument))
-            ->required()
-            ->check(notEmpty());
-        choiceOption(*exporting, "--encoding", r.encoding, kEncodingOption, kEncodings);
-        choiceOption(*exporting, "--format", r.format, kFormatOption, kFormats);
-        CLI::Option* to = valueOption(*exporting, "--to", r.exports.folder, kToOption, kDirValue);
-        valueOption(*exporting, "--output", r.exports.output, kShowOutputOption, kNameValue)->excludes(to);
+        valuesOption(p, *exporting, "FILES", r.exports.files, kExportFilesArgument)->required();
+        choiceOption(p, *exporting, "--encoding", r.encoding, kEncodingOption, kEncodings);
+        choiceOption(p, *exporting, "--format", r.format, kFormatOption, kFormats);
+        CLI::Option* to = valueOption(p, *exporting, "--to", r.exports.folder, kToOption, kDirValue);
+        valueOption(p, *exporting, "--output", r.exports.output, kShowOutputOption, kNameValue)->excludes(to);
     }
 
     CLI::App* diff = addCommand(program, kDiff, run, [&] {
@@ -178,11 +173,10 @@ void declare(CLI::App& program, Requests& r, Run& run, std::ostream& out, std::o
     if (declared(kDiff)) {
         flagOption(*diff, "--json", r.diff.json, kJsonOption);
         // The one option meant to be given twice: each --output takes one name.
-        diff->add_option(kDiffOutput, r.diffOutputs, std::string(kDiffOutputOption))
+        valuesOption(p, *diff, kDiffOutput, r.diffOutputs, kDiffOutputOption)
             ->type_name(kNameValue)
-            ->allow_extra_args(false)
-            ->check(notEmpty());
-        diff->add_option(kDiffFile, r.diffFiles, std::string(kCalibrationArgument))->check(notEmpty());
+            ->allow_extra_args(false);
+        valuesOption(p, *diff, kDiffFile, r.diffFiles, kCalibrationArgument);
     }
 
     CLI::App* displays = addCommand(program, kDisplays, run, [&] { return displaysCommand(r.displays, out, err); });
@@ -193,19 +187,19 @@ void declare(CLI::App& program, Requests& r, Run& run, std::ostream& out, std::o
 
     CLI::App* verify = addCommand(program, kVerify, run, [&] { return verifyCommand(r.verify, out, err); });
     if (declared(kVerify)) {
-        valueOption(*verify, "PROFILE", r.verify.profile, kProfileArgument)->required();
-        valueOption(*verify, "--output", r.verify.output, kOnlyOutputOption, kNameValue);
+        valueOption(p, *verify, "PROFILE", r.verify.profile, kProfileArgument)->required();
+        valueOption(p, *verify, "--output", r.verify.output, kOnlyOutputOption, kNameValue);
     }
 
     CLI::App* apply = addCommand(program, kApply, run, [&] { return applyCommand(r.apply, out, err); });
     if (declared(kApply)) {
-        valueOption(*apply, "PROFILE", r.apply.profile, kProfileArgument)->required();
-        valueOption(*apply, "--output", r.apply.output, kOnlyOutputOption, kNameValue);
+        valueOption(p, *apply, "PROFILE", r.apply.profile, kProfileArgument)->required();
+        valueOption(p, *apply, "--output", r.apply.output, kOnlyOutputOption, kNameValue);
     }
 
     CLI::App* reset = addCommand(program, kReset, run, [&] { return resetCommand(r.reset, out, err); });
     if (declared(kReset)) {
-        valueOption(*reset, "--output", r.reset.output, kOnlyOutputOption, kNameValue);
+        valueOption(p, *reset, "--output", r.reset.output, kOnlyOutputOption, kNameValue);
     }
 
     CLI::App* assign = addCommand(program, kAssign, run, [&] {
@@ -214,8 +208,8 @@ void declare(CLI::App& program, Requests& r, Run& run, std::ostream& out, std::o
         return assignCommand(r.assign, out, err);
     });
     if (declared(kAssign)) {
-        valueOption(*assign, "PROFILE", r.assign.profile, kProfileArgument);
-        valueOption(*assign, "--output", r.assign.output, kAssignOutputOption, kNameValue)->required();
+        valueOption(p, *assign, "PROFILE", r.assign.profile, kProfileArgument);
+        valueOption(p, *assign, "--output", r.assign.output, kAssignOutputOption, kNameValue)->required();
         flagOption(*assign, "--remove", r.assign.remove, kRemoveOption);
     }
 
@@ -227,12 +221,14 @@ void declare(CLI::App& program, Requests& r, Run& run, std::ostream& out, std::o
     });
     if (declared(kKeep)) {
         // The one other option meant to be given more than once.
-        CLI::Option* keptOutputs = keep->add_option("--output", r.keep.outputs, std::string(kKeepOutputOption))
+        CLI::Option* keptOutputs = valuesOption(p, *keep, "--output", r.keep.outputs, kKeepOutputOption)
                                        ->type_name(kNameValue)
-                                       ->allow_extra_args(false)
-                                       ->check(notEmpty());
+                                       ->allow_extra_args(false);
+        // Read before the parser converts it, which would say so in words
+        // of its own.
         CLI::Option* interval =
             keep->add_option("--interval", r.intervalSeconds, std::string(kIntervalOption))->type_name(kSecondsValue);
+        p.check(*interval, rules::number);
         CLI::Option* install = flagOption(*keep, "--install", r.keep.install, kInstallOption);
         CLI::Option* uninstall = flagOption(*keep, "--uninstall", r.keep.uninstall, kUninstallOption);
         install->excludes(uninstall)->excludes(keptOutputs)->excludes(interval);
@@ -249,44 +245,16 @@ void declare(CLI::App& program, Requests& r, Run& run, std::ostream& out, std::o
     std::vector<std::string> topics;
     for (const Command* command : kCommands)
         topics.emplace_back(command->name);
-    help->add_option("COMMAND", r.helpTopic, std::string(kHelpTopic))->check(CLI::IsMember(topics));
+    p.check(*help->add_option("COMMAND", r.helpTopic, std::string(kHelpTopic)), rules::oneOf(std::move(topics)));
 }
 
-// The problem to report for a parse that failed. An argument nothing took
-// comes first: an unknown option explains a missing value better than the
-// missing value does.
-std::string problemOf(const CLI::ParseError& error, const CLI::App& where)
+// "rampolo-cli: <problem>", then the usage of the command it concerns.
+std::string usageFailure(std::string_view problem, const CLI::App& where)
 {
-    const std::vector<std::string> extra = where.remaining();
-    if (extra.empty()) {
-        // CLI11's words for two cases, in plainer ones: "--output: At Most 1
-        // required but received 2" and "Could not convert: --interval = abc".
-        const std::string what = error.what();
-        const std::size_t atMost = what.find(": At Most 1 required");
-        if (dynamic_cast<const CLI::ArgumentMismatch*>(&error) && atMost != std::string::npos)
-            return what.substr(0, atMost) + std::string(kGivenTwice);
-        constexpr std::string_view kConvert = "Could not convert: ";
-        const std::size_t equals = what.find(" = ");
-        if (dynamic_cast<const CLI::ConversionError*>(&error) && what.rfind(kConvert, 0) == 0 &&
-            equals != std::string::npos)
-            return what.substr(kConvert.size(), equals - kConvert.size()) + ": " + what.substr(equals + 3) +
-                   std::string(kNotANumber);
-        return what;
-    }
-    const std::string& first = extra.front();
-    if (first.size() > 1 && first[0] == '-')
-        return std::string(kUnknownOption) + first;
-    if (!where.get_parent())
-        return std::string(kUnknownCommand) + first;
-    return std::string(kUnexpectedArgument) + first;
-}
-
-int usageError(std::ostream& err, std::string_view problem, const CLI::App& where)
-{
-    err << kProgram << ": " << problem << "\n" << usageText(where);
+    std::string text = std::string(kProgram) + ": " + std::string(problem) + "\n" + usageText(where);
     if (where.get_parent())
-        err << "Run '" << kProgram << " " << where.get_name() << " --help' for its options.\n";
-    return 2;
+        text += "Run '" + std::string(kProgram) + " " + where.get_name() + " --help' for its options.\n";
+    return text;
 }
 
 } // namespace
@@ -296,20 +264,27 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     CLI::App program(kDescription, kProgram);
     Requests requests;
     Run run;
+    UsageProblems problems;
     // Every command's options for the help of them all (an option first,
     // `help`, or no command at all); the command's own otherwise.
     const std::string_view first = args.empty() ? std::string_view() : std::string_view(args[0]);
     const bool oneCommand = first != kHelp.name && commandTexts(first);
-    declare(program, requests, run, out, err, oneCommand ? first : std::string_view());
+    declare(program, requests, run, problems, out, err, oneCommand ? first : std::string_view());
     const auto selected = [&program]() -> const CLI::App& {
         const std::vector<CLI::App*> commands = program.get_subcommands();
         return commands.empty() ? program : *commands.front();
     };
+    const std::string_view last = args.empty() ? std::string_view() : std::string_view(args.back());
+    program.failure_message([&](const CLI::App*, const CLI::Error& error) {
+        return usageFailure(problems.describe(selected(), error, last), selected());
+    });
     try {
         // CLI11 takes the arguments last first.
         program.parse(std::vector<std::string>(args.rbegin(), args.rend()));
-        if (program.get_subcommands().empty())
-            return usageError(err, kNoCommand, program);
+        if (program.get_subcommands().empty()) {
+            err << usageFailure(kNoCommand, program);
+            return 2;
+        }
     } catch (const CLI::CallForHelp&) {
         run.unwritten = kHelp.unwritten;
         out << selected().help();
@@ -320,7 +295,8 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         run.unwritten = kVersionUnwritten;
         out << version.what() << "\n";
     } catch (const CLI::ParseError& error) {
-        return usageError(err, problemOf(error, selected()), selected());
+        program.exit(error, out, err);
+        return 2;
     }
     // A full disk or a closed pipe is the command's failure too.
     if (!finishStandardOutput(out, run.unwritten, err))

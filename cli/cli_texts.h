@@ -5,7 +5,8 @@
 // Every word rampolo-cli says about itself: the commands, their forms,
 // options and help, and the usage problems the parser's declarations do not
 // name. Failures of profiles, files and video cards are the core's
-// (messages.h); the parser's own complaints are CLI11's.
+// (messages.h). The parser's complaints are said in these words too
+// (usage_problem.h): CLI11 tells only their kind.
 namespace rampolo::cli_texts {
 
 inline constexpr const char* kProgram = "rampolo-cli";
@@ -129,6 +130,11 @@ inline constexpr std::string_view kGeneralNotes =
     "\n"
     "Exit status: 0 success, 1 a profile, a file, an output or standard output failed, 2 a usage error.";
 inline constexpr std::string_view kCommandHelpHint = "Run 'rampolo-cli COMMAND --help' for a command's options.";
+// The environment the program reads, at the end of its help: the variable,
+// then what it does, followed by the names of the back ends built in.
+inline constexpr std::string_view kVideoCardVariable = "RAMPOLO_VIDEO_CARD=NAME";
+inline constexpr std::string_view kVideoCardVariableHelp =
+    "the back end to use, not the first that serves the session:";
 
 // Headings of the help's parts.
 inline constexpr std::string_view kUsageHeading = "Usage: ";
@@ -136,6 +142,7 @@ inline constexpr std::string_view kUsageMore = "  or:  ";
 inline constexpr std::string_view kCommandsHeading = "Commands:";
 inline constexpr std::string_view kArgumentsHeading = "Arguments:";
 inline constexpr std::string_view kOptionsHeading = "Options:";
+inline constexpr std::string_view kEnvironmentHeading = "Environment:";
 
 // Options and arguments.
 inline constexpr std::string_view kHelpOption = "this help";
@@ -173,15 +180,29 @@ inline constexpr const char* kSecondsValue = "SECONDS";
 inline constexpr std::string_view kNoKeeperToLoadIt =
     "no keeper loads it yet: run rampolo-cli keep, or keep --install to keep it loaded now and at every login";
 
-// Usage problems the declarations cannot name.
+// Usage problems, each kind of the parser's and those the declarations
+// cannot name.
 inline constexpr std::string_view kNoCommand = "no command given";
 inline constexpr std::string_view kUnknownCommand = "unknown command ";
 inline constexpr std::string_view kUnknownOption = "unknown option ";
 inline constexpr std::string_view kUnexpectedArgument = "unexpected argument ";
 // After the option's name.
 inline constexpr std::string_view kGivenTwice = ": may be given once";
-inline constexpr std::string_view kNotANumber = " is not a number";
+inline constexpr std::string_view kRequired = " is required";
+inline constexpr std::string_view kExcludes = " excludes ";
+// "--output: 1 required NAME missing".
+inline constexpr std::string_view kValueMissingBefore = ": 1 required ";
+inline constexpr std::string_view kValueMissingAfter = " missing";
+// "Exactly 1 option from [PROFILE,--output] is required and 2 were given".
+inline constexpr std::string_view kOneOfBefore = "Exactly 1 option from [";
+inline constexpr std::string_view kOneOfAfter = "] is required";
+inline constexpr std::string_view kAndBefore = " and ";
+inline constexpr std::string_view kWereGiven = " were given";
+// After the option's name and ": ", about its value.
 inline constexpr std::string_view kEmptyValue = "must not be empty";
+// After the value.
+inline constexpr std::string_view kNotANumber = " is not a number";
+inline constexpr std::string_view kNotIn = " not in ";
 inline constexpr std::string_view kExportTakes = "export takes a profile and an output file";
 inline constexpr std::string_view kExportOutputTakes = "export --output NAME takes one output file";
 inline constexpr std::string_view kAssignTakes = "assign takes a profile, or --remove, with --output NAME";

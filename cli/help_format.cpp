@@ -1,7 +1,9 @@
 #include "help_format.h"
 
 #include <algorithm>
+#include <span>
 
+#include "backend_table.h"
 #include "version.h"
 
 namespace rampolo {
@@ -120,6 +122,18 @@ void appendOptions(std::string& text, const CLI::App& app, bool headings)
     }
 }
 
+// "Environment:" and RAMPOLO_VIDEO_CARD with the names it takes, those of
+// the back ends this program was built with.
+void appendEnvironment(std::string& text)
+{
+    std::string help(kVideoCardVariableHelp);
+    const std::span<const display::Backend> backends = display::backends();
+    for (std::size_t k = 0; k < backends.size(); ++k)
+        help.append(k == 0 ? " " : k + 1 == backends.size() ? " or " : ", ").append(backends[k].name);
+    text.append("\n").append(kEnvironmentHeading) += '\n';
+    appendItem(text, kVideoCardVariable, help, 0);
+}
+
 std::vector<const CLI::App*> listedCommands(const CLI::App& program)
 {
     return program.get_subcommands(
@@ -154,6 +168,7 @@ std::string programHelp(const CLI::App& program, CLI::AppFormatMode mode)
     text.append("\n").append(kOptionsHeading) += '\n';
     appendOptions(text, program, false);
     if (mode != CLI::AppFormatMode::All) {
+        appendEnvironment(text);
         appendParagraphs(text, kCommandHelpHint);
         return text;
     }
@@ -165,6 +180,7 @@ std::string programHelp(const CLI::App& program, CLI::AppFormatMode mode)
         if (const Command* texts = commandTexts(command->get_name()))
             appendParagraphs(text, texts->notes);
     }
+    appendEnvironment(text);
     return text;
 }
 

@@ -1,15 +1,19 @@
 #include <gtest/gtest.h>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <typeinfo>
 #ifndef _WIN32
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
 
+#include "backend_table.h"
 #include "cli.h"
 #include "cli_texts.h"
 #include "csv_export.h"
 #include "icc_builder.h"
+#include "usage_problem.h"
 #include "video_card_commands.h"
 
 using namespace rampolo;
@@ -399,6 +403,107 @@ TEST_F(Cli, HelpAndVersion)
     }
     // Help wins over a usage error on the same line, as it does in most tools.
     EXPECT_EQ(cli({"verify", "--help"}).status, 0);
+    // The variable that forces a back end, with every name it takes, at the
+    // end of both helps (and so in the manual page).
+    for (const CliRun* run : {&help, &all}) {
+        const std::size_t at = run->out.find("\nEnvironment:\n  RAMPOLO_VIDEO_CARD=NAME  ");
+        ASSERT_NE(at, std::string::npos) << run->out;
+        const std::string paragraph = run->out.substr(at, run->out.find("\n\n", at + 1) - at);
+        for (const display::Backend& backend : display::backends())
+            EXPECT_NE(paragraph.find(std::string(" ") + backend.name), std::string::npos) << backend.name;
+    }
+}
+
+// An error of the same kind as `Kind` that says something else.
+template <typename Kind>
+std::unique_ptr<CLI::Error> inOtherWords()
+{
+    return std::make_unique<Kind>("CLI11 put it in other words", 1);
+}
+
+// Each kind of failure CLI11 raises, described in the tool's words from the
+// parser's state and the error's type alone: the same line for an error of
+// that kind whatever it says, so a CLI11 that words its errors differently
+// changes nothing, and one that raises another kind for a line fails here.
+TEST(CliUsage, EachKindOfParseFailureInTheToolsWords)
+{
+    using namespace cli_texts;
+    CLI::App program("", "tool");
+    UsageProblems problems;
+    std::string profile, output, name, pick, file;
+    bool json = false, all = false;
+    double seconds = 0;
+    CLI::App* one = program.add_subcommand("one");
+    CLI::App* source = one->add_option_group("source");
+    problems.check(*source->add_option("PROFILE", profile), rules::notEmpty);
+    problems.check(*source->add_option("--output", output)->type_name("NAME"), rules::notEmpty);
+    source->require_option(1);
+    CLI::App* two = program.add_subcommand("two");
+    two->add_flag("--json", json)->multi_option_policy(CLI::MultiOptionPolicy::Throw);
+    CLI::Option* named = two->add_option("--name", name)->type_name("NAME");
+    problems.check(*named, rules::notEmpty);
+    two->add_flag("--all", all)->excludes(named);
+    problems.check(*two->add_option("--pick", pick), rules::oneOf({"a", "b"}));
+    problems.check(*two->add_option("--seconds", seconds), rules::number);
+    two->add_option("FILE", file)->required();
+
+    using Kind = std::unique_ptr<CLI::Error> (*)();
+    const struct {
+        std::vector<std::string> args;
+        Kind kind;
+        std::string problem;
+    } cases[] = {
+        {{"three"}, inOtherWords<CLI::ExtrasError>, std::string(kUnknownCommand) + "three"},
+        {{"two", "--yaml", "f"}, inOtherWords<CLI::ExtrasError>, std::string(kUnknownOption) + "--yaml"},
+        {{"two", "f", "g"}, inOtherWords<CLI::ExtrasError>, std::string(kUnexpectedArgument) + "g"},
+        {{"two"}, inOtherWords<CLI::RequiredError>, "FILE" + std::string(kRequired)},
+        {{"one"},
+         inOtherWords<CLI::RequiredError>,
+         std::string(kOneOfBefore) + "PROFILE,--output" + std::string(kOneOfAfter)},
+        {{"one", "p", "--output", "o"},
+         inOtherWords<CLI::RequiredError>,
+         std::string(kOneOfBefore) + "PROFILE,--output" + std::string(kOneOfAfter) + std::string(kAndBefore) + "2" +
+             std::string(kWereGiven)},
+        {{"two", "--all", "--name", "x", "f"},
+         inOtherWords<CLI::ExcludesError>,
+         "--name" + std::string(kExcludes) + "--all"},
+        {{"two", "--json", "--json", "f"}, inOtherWords<CLI::ArgumentMismatch>, "--json" + std::string(kGivenTwice)},
+        {{"two", "--name", "x", "--name", "y", "f"},
+         inOtherWords<CLI::ArgumentMismatch>,
+         "--name" + std::string(kGivenTwice)},
+        {{"two", "f", "--name"},
+         inOtherWords<CLI::ArgumentMismatch>,
+         "--name" + std::string(kValueMissingBefore) + "NAME" + std::string(kValueMissingAfter)},
+        // A value at the end that is an option's name is that option's value.
+        {{"two", "--json", "--json", "--name", "--name", "f"},
+         inOtherWords<CLI::ArgumentMismatch>,
+         "--json" + std::string(kGivenTwice)},
+        {{"one", "--output"},
+         inOtherWords<CLI::ArgumentMismatch>,
+         "--output" + std::string(kValueMissingBefore) + "NAME" + std::string(kValueMissingAfter)},
+        {{"two", "--name", "", "f"}, inOtherWords<CLI::ValidationError>, "--name: " + std::string(kEmptyValue)},
+        {{"two", "--pick", "c", "f"}, inOtherWords<CLI::ValidationError>, "--pick: c" + std::string(kNotIn) + "{a,b}"},
+        {{"two", "--seconds", "1x", "f"},
+         inOtherWords<CLI::ValidationError>,
+         "--seconds: 1x" + std::string(kNotANumber)},
+        {{"two", "--json=maybe", "f"}, inOtherWords<CLI::ConversionError>, "--json: maybe" + std::string(kNotANumber)},
+    };
+    for (const auto& c : cases) {
+        std::string said;
+        program.clear();
+        try {
+            program.parse(std::vector<std::string>(c.args.rbegin(), c.args.rend()));
+            ADD_FAILURE() << c.problem << ": parsed";
+            continue;
+        } catch (const CLI::ParseError& error) {
+            const std::vector<CLI::App*> selected = program.get_subcommands();
+            const CLI::App& command = selected.empty() ? program : *selected.front();
+            const std::unique_ptr<CLI::Error> reworded = c.kind();
+            EXPECT_EQ(typeid(error), typeid(*reworded)) << c.problem << ": " << error.what();
+            EXPECT_EQ(problems.describe(command, error, c.args.back()), c.problem);
+            EXPECT_EQ(problems.describe(command, *reworded, c.args.back()), c.problem);
+        }
+    }
 }
 
 } // namespace
