@@ -5,37 +5,25 @@
 # - memory flat over 100,000 checks (a run at a 1 ms interval);
 # - how long after another program overwrites a ramp it is back (N times);
 # - how long after a hotplug (an output switched off and on) it is back.
-# Usage: bench/keeper_cost.sh [SECONDS] [N]
+# Usage: bench/keeper_cost.sh [SECONDS] [N]   (RAMPOLO_BUILD=folder for another build tree)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-600} n=${2:-20} build=${RAMPOLO_BUILD:-build}
-[ -x "$build/rampolo-cli" ] && [ -x "$build/set_edid" ] || { echo "build first (./test.sh)" >&2; exit 1; }
-work=$(mktemp -d)
-keeper=
-cleanup() { [ -n "$keeper" ] && kill "$keeper" 2>/dev/null; tests/display/xorg_dummy.sh stop "$work/xorg"; rm -rf "$work"; }
-trap cleanup EXIT
-tests/display/xorg_dummy.sh start "$work/xorg" >/dev/null
-export DISPLAY=$(cat "$work/xorg/display")
-unset WAYLAND_DISPLAY XDG_SESSION_TYPE DBUS_SYSTEM_BUS_ADDRESS
-export XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/runtime
-mkdir -m 700 "$XDG_RUNTIME_DIR"
-for made in "warm 1.2,1.0,0.8" "cool 0.9,1.0,1.15"; do
-  set -- $made
-  synthcal -t d -p "$2" "$work/$1" >/dev/null
-  iccvcgt -i /usr/share/color/argyll/ref/sRGB.icm "$work/$1.cal" "$work/$1.icc" >/dev/null
-done
-"$build/set_edid" DUMMY0 "Bench Left" 1 && "$build/set_edid" DUMMY1 "Bench Right" 2
-"$build/rampolo-cli" assign "$work/warm.icc" --output DUMMY0 >/dev/null
-"$build/rampolo-cli" assign "$work/cool.icc" --output DUMMY1 >/dev/null
+cli=$build/rampolo-cli set_edid=$build/set_edid
+[ -x "$cli" ] && [ -x "$set_edid" ] || { echo "build first (./test.sh)" >&2; exit 1; }
+# The keeper tests' session: the server, the profiles, the monitors.
+. tests/display/x11_session_fixture.sh
+keeper_session
+"$cli" assign "$work/warm.icc" --output DUMMY0 >/dev/null
+"$cli" assign "$work/cool.icc" --output DUMMY1 >/dev/null
 
 ticks=$(getconf CLK_TCK)
 cpu() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 kib() { awk -v k="$2" '$1 == k":" { print $2 }' "/proc/$1/status"; }
 now() { date +%s%N; }
-loaded() { dispwin -d "$1" -V "$2" 2>&1 | grep -q 'IS loaded'; }
 
 # Cost at the default interval.
-"$build/rampolo-cli" keep 2>"$work/keep.log" &
+"$cli" keep 2>"$work/keep.log" &
 keeper=$!
 until loaded 1 "$work/warm.icc" && loaded 2 "$work/cool.icc"; do sleep 0.1; done
 c0=$(cpu "$keeper") t0=$(now)
@@ -54,7 +42,7 @@ for ((i = 0; i < n; i++)); do
   sleep 0.$((RANDOM % 10))
   dispwin -d 1 -c >/dev/null 2>&1
   s=$(now)
-  until "$build/rampolo-cli" verify "$work/warm.icc" --output DUMMY0 >/dev/null 2>&1; do sleep 0.01; done
+  until "$cli" verify "$work/warm.icc" --output DUMMY0 >/dev/null 2>&1; do sleep 0.01; done
   d=$(( ($(now) - s) / 1000000 ))
   sum=$((sum + d)); ((d > worst)) && worst=$d
 done
@@ -69,16 +57,16 @@ for ((i = 0; i < 3; i++)); do
   sleep 1
   xrandr --output DUMMY1 --auto --right-of DUMMY0
   s=$(now)
-  "$build/rampolo-cli" reset --output DUMMY1 >/dev/null
-  until "$build/rampolo-cli" verify "$work/cool.icc" --output DUMMY1 >/dev/null 2>&1; do sleep 0.01; done
+  "$cli" reset --output DUMMY1 >/dev/null
+  until "$cli" verify "$work/cool.icc" --output DUMMY1 >/dev/null 2>&1; do sleep 0.01; done
   d=$(( ($(now) - s) / 1000000 ))
   sum=$((sum + d)); ((d > worst)) && worst=$d
 done
 echo "hotplug, back after: mean $((sum / 3)) ms, at most $worst ms (3 times)"
-kill "$keeper"; wait "$keeper" 2>/dev/null || true
+stop_keeper
 
 # Memory over 100,000 checks: a 1 ms interval, read at 10,000 and at 100,000.
-"$build/rampolo-cli" keep --interval 0.001 2>/dev/null &
+"$cli" keep --interval 0.001 2>/dev/null &
 keeper=$!
 until loaded 1 "$work/warm.icc"; do sleep 0.1; done
 c0=$(cpu "$keeper")

@@ -1,15 +1,14 @@
-# Sourced by the screenshot scripts: a temporary folder in $work, Xorg with
-# the dummy driver started on a free display (as the tests start it) and
-# made this shell's X server, Qt told to use it; on exit the program in
-# $app and the server are stopped by their process ids and the folder goes.
-work=$(mktemp -d)
+# Sourced by the screenshot scripts: the tests' X server fixture
+# (tests/display/x11_session_fixture.sh) with a server of its own, Xorg with
+# the dummy driver, made this shell's X server, and Qt told to use it; a
+# temporary folder in $work with the user's configuration and runtime
+# folders in it. On exit the program in $app and the server are stopped by
+# their process ids (cleanup) and the folder goes.
+source tests/display/x11_session_fixture.sh
 app=
-cleanup() { [ -n "$app" ] && kill "$app" 2>/dev/null; tests/display/xorg_dummy.sh stop "$work/xorg"; rm -rf "$work"; }
-trap cleanup EXIT
-tests/display/xorg_dummy.sh start "$work/xorg" >/dev/null
-export DISPLAY=$(cat "$work/xorg/display")
-unset WAYLAND_DISPLAY
-export QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$work/runtime" && mkdir -m 700 "$XDG_RUNTIME_DIR"
+at_exit+=('[ -z "$app" ] || kill "$app" 2>/dev/null')
+on_own_server
+export QT_QPA_PLATFORM=xcb
 
 # Opens the Curves and Video Card windows of the program's $dialog from the
 # keyboard and sets $curves and $window; the curves window goes to the top

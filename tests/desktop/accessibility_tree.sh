@@ -14,16 +14,9 @@ done
 # Debian's module, for Debian's interpreter: another python3 may come first on the PATH.
 /usr/bin/python3 -c "import pyatspi" 2>/dev/null || { echo "python3-pyatspi is not installed"; exit 77; }
 
-work=$(mktemp -d)
-xvfb=
-cleanup() { [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null; wait 2>/dev/null || true; rm -rf "$work"; }
-trap cleanup EXIT
-export XDG_RUNTIME_DIR=$work/runtime
-mkdir -m 700 "$XDG_RUNTIME_DIR"
-unset WAYLAND_DISPLAY QT_QPA_PLATFORM DBUS_SESSION_BUS_ADDRESS AT_SPI_BUS_ADDRESS
-
+private_session
+unset DBUS_SESSION_BUS_ADDRESS AT_SPI_BUS_ADDRESS
 start_xvfb "$work" -screen 0 1280x1024x24 || exit 1
-xvfb=$server_pid
 
 # Inside a private session bus: the accessibility bus, the program, the reader.
 dbus-run-session -- bash -c '
@@ -41,7 +34,7 @@ dbus-run-session -- bash -c '
 ' "$launcher" "$rampolo" "$profile" "$here" "$work" || status=$?
 status=${status:-0}
 if [ $status -ne 0 ]; then
-  echo "display $DISPLAY; Xvfb $(kill -0 "$xvfb" 2>/dev/null && echo running || echo gone):"
+  echo "display $DISPLAY; Xvfb $(kill -0 "$server_pid" 2>/dev/null && echo running || echo gone):"
   cat "$work/xvfb.log"
   ls -la /tmp/.X11-unix/ /tmp/.X*-lock 2>&1 | head
 fi

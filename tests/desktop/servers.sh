@@ -46,3 +46,16 @@ start_xvfb() {
   shift
   start_display_server "$work/xvfb.log" Xvfb -noreset -nolisten tcp "$@"
 }
+
+# private_session: $work, a temporary folder holding this shell's own
+# XDG_RUNTIME_DIR, and no display or Qt platform taken from the caller's
+# session. On exit the server whose id is then in $server_pid is stopped
+# and the folder removed.
+private_session() {
+  work=$(mktemp -d)
+  server_pid=
+  trap '[ -z "$server_pid" ] || kill "$server_pid" 2>/dev/null; wait 2>/dev/null || true; rm -rf "$work"' EXIT
+  export XDG_RUNTIME_DIR=$work/runtime
+  mkdir -m 700 "$XDG_RUNTIME_DIR"
+  unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
+}

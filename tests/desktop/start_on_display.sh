@@ -9,26 +9,19 @@ set -euo pipefail
 kind=$1 rampolo=$2 profile=$3
 . "$(dirname "$0")/servers.sh"
 
-work=$(mktemp -d)
-server=
-cleanup() { [ -n "$server" ] && kill "$server" 2>/dev/null; wait 2>/dev/null || true; rm -rf "$work"; }
-trap cleanup EXIT
-export XDG_RUNTIME_DIR=$work/runtime
-mkdir -m 700 "$XDG_RUNTIME_DIR"
-unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
+private_session
 
 case $kind in
 x11)
   command -v Xvfb >/dev/null && command -v xdpyinfo >/dev/null || { echo "Xvfb or xdpyinfo is not installed"; exit 77; }
   start_xvfb "$work" -screen 0 1280x1024x24 || exit 1
-  server=$server_pid
   export QT_QPA_PLATFORM=xcb
   ;;
 wayland)
   command -v weston >/dev/null || { echo "weston is not installed"; exit 77; }
   socket=rampolo-$$
   weston --backend=headless-backend.so --use-pixman --socket="$socket" --idle-time=0 >"$work/server.log" 2>&1 &
-  server=$!
+  server_pid=$!
   for _ in $(seq 200); do [ -S "$XDG_RUNTIME_DIR/$socket" ] && break; sleep 0.05; done
   [ -S "$XDG_RUNTIME_DIR/$socket" ] || { cat "$work/server.log"; exit 1; }
   export WAYLAND_DISPLAY=$socket QT_QPA_PLATFORM=wayland

@@ -6,17 +6,8 @@
 # server of the fixture. Usage: argyll_cal.sh FIXTURE_DIR RAMPOLO_CLI PROFILE
 set -uo pipefail
 dir=$1 cli=$2 profile=$3
-export DISPLAY=$(cat "$dir/display")
-unset WAYLAND_DISPLAY XDG_SESSION_TYPE
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-srgb=/usr/share/color/argyll/ref/sRGB.icm
-failures=0
-check() {
-  local what=$1
-  shift
-  if "$@" >"$work/out" 2>&1; then echo "ok     $what"; else echo "FAILED $what"; sed 's/^/       /' "$work/out"; failures=$((failures + 1)); fi
-}
+. "$(dirname "$0")/x11_session_fixture.sh"
+on_shared_server "$dir"
 # within_one A B: diff succeeds and no channel differs by more than 1.
 within_one() {
   local json
@@ -27,7 +18,7 @@ within_one() {
 
 for made in "256 1.2,1.0,0.8" "1024 2.0,1.5,1.1" "2 1,1,1"; do
   set -- $made
-  synthcal -t d -r "$1" -p "$2" "$work/c$1" >/dev/null && iccvcgt -i "$srgb" "$work/c$1.cal" "$work/c$1.icc" >/dev/null
+  argyll_profile "$work" "c$1" "$2" "$1"
   check "synthcal's $1-row file reads within 1 of iccvcgt's profile of it" within_one "$work/c$1.cal" "$work/c$1.icc"
 done
 

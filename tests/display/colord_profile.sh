@@ -8,17 +8,11 @@
 set -uo pipefail
 dir=$1 cli=$2 profile=$3
 [ -x /usr/libexec/colord ] && command -v busctl >/dev/null || { echo "colord or busctl is not installed"; exit 77; }
-export DISPLAY=$(cat "$dir/display")
-unset WAYLAND_DISPLAY XDG_SESSION_TYPE
-work=$(mktemp -d)
-pids=()
-cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done; wait 2>/dev/null; rm -rf "$work"; }
-trap cleanup EXIT
-
-. "$(dirname "$0")/colord_bus.sh"
+. "$(dirname "$0")/x11_session_fixture.sh"
+on_shared_server "$dir"
+. "$fixture_here/colord_bus.sh"
 start_colord "$work" || exit 1
 
-failures=0
 expect() { # expect DESCRIPTION PATTERN: the first output line must match
   if build_out=$("$cli" displays 2>&1) && grep -q "$2" <<<"$build_out"; then
     echo "ok     $1"

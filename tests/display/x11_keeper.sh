@@ -9,6 +9,7 @@
 set -uo pipefail
 cli=$1 set_edid=$2 logind=$3
 . "$(dirname "$0")/x11_session_fixture.sh"
+keeper_session || exit 1
 . "$fixture_here/colord_bus.sh"
 private_system_bus "$work" system_bus_socket
 export DBUS_SYSTEM_BUS_ADDRESS=$bus_address
@@ -60,10 +61,10 @@ xrandr --output DUMMY1 --auto --right-of DUMMY0
 dispwin -d 2 -c >/dev/null 2>&1
 check "DUMMY1 switched off and on again keeps its calibration" eventually loaded 2 "$work/cool.icc"
 
-"$set_edid" DUMMY0 "Rampolo Test" 1002 && "$set_edid" DUMMY1 "Rampolo Test" 1001
+plug_monitors 1002 1001
 check "the monitors swapped ports: each calibration followed its monitor" \
   eventually bash -c "dispwin -d 1 -V '$work/cool.icc' 2>&1 | grep -q 'IS loaded' && dispwin -d 2 -V '$work/warm.icc' 2>&1 | grep -q 'IS loaded'"
-"$set_edid" DUMMY0 "Rampolo Test" 1001 && "$set_edid" DUMMY1 "Rampolo Test" 1002
+plug_monitors 1001 1002
 eventually loaded 1 "$work/warm.icc"
 
 # The warm calibration scaled by a black body's factors at 4000 K (red 1,

@@ -10,6 +10,7 @@ set -uo pipefail
 cli=$1 set_edid=$2
 export output_property=$3
 . "$(dirname "$0")/x11_session_fixture.sh"
+keeper_session || exit 1
 
 # A profile's bytes as the decimal list X tools print them.
 bytes_of() { od -An -tu1 -v "$1" | tr -s ' \n' ' ' | sed 's/^ //; s/ $//'; }
@@ -30,7 +31,7 @@ start_keeper
 check "publishes each kept profile on its output and the root window" \
   eventually bash -c "$(declare -f bytes_of root_profile output_profile publishes); publishes DUMMY0 _ICC_PROFILE '$work/warm.icc' && publishes DUMMY1 _ICC_PROFILE_1 '$work/cool.icc'"
 
-"$set_edid" DUMMY0 "Rampolo Test" 1002 && "$set_edid" DUMMY1 "Rampolo Test" 1001
+plug_monitors 1002 1001
 check "after the monitors swap ports, what is published follows them" \
   eventually bash -c "$(declare -f bytes_of root_profile output_profile publishes); publishes DUMMY0 _ICC_PROFILE '$work/cool.icc' && publishes DUMMY1 _ICC_PROFILE_1 '$work/warm.icc'"
 eventually loaded 2 "$work/warm.icc"
@@ -56,7 +57,7 @@ dispwin -d 1 -c >/dev/null 2>&1
 sleep 3
 check "... so a linear ramp set there stays linear" bash -c "'$cli' verify '$work/cool.icc' --output DUMMY0 | grep -q '^DUMMY0: linear'"
 
-"$set_edid" DUMMY0 "Rampolo Test" 1001 && "$set_edid" DUMMY1 "Rampolo Test" 1002
+plug_monitors 1001 1002
 "$cli" assign "$work/warm.icc" --output DUMMY0 >/dev/null
 eventually loaded 1 "$work/warm.icc"
 stop_keeper
@@ -78,7 +79,7 @@ wait "$measuring" 2>/dev/null
 check "while dispwin measures, the calibration is not put back (8 samples)" \
   bash -c "! grep -q 'identical' '$work/samples' && grep -qF 'dispwin is measuring the screen: no calibration is loaded until it ends' '$work/keep.log'"
 check "... and once it has ended, it is loaded again" \
-  bash -c "grep -qF 'dispwin has ended: checking every output' '$work/keep.log' || sleep 3; $(declare -f loaded); eventually() { for _ in \$(seq 150); do \"\$@\" && return 0; sleep 0.2; done; false; }; eventually loaded 1 '$work/warm.icc'"
+  bash -c "grep -qF 'dispwin has ended: checking every output' '$work/keep.log' || sleep 3; $(declare -f loaded eventually); eventually loaded 1 '$work/warm.icc'"
 
 # A measuring program of another X display (another seat, a test server)
 # is not this keeper's to give way to; the same on this display is. (The
@@ -88,7 +89,7 @@ pids+=($!)
 sleep 1
 dispwin -d 1 -c >/dev/null 2>&1
 check "a measuring program on another X display is not given way to" \
-  bash -c "$(declare -f loaded); eventually() { for _ in \$(seq 150); do \"\$@\" && return 0; sleep 0.2; done; false; }; eventually loaded 1 '$work/warm.icc' && [ \$(grep -c 'dispcal is measuring' '$work/keep.log') -eq 0 ]"
+  bash -c "$(declare -f loaded eventually); eventually loaded 1 '$work/warm.icc' && [ \$(grep -c 'dispcal is measuring' '$work/keep.log') -eq 0 ]"
 (exec -a dispcal sleep 6) &
 pids+=($!)
 sleep 1
@@ -187,13 +188,12 @@ for _ in $(seq 6); do
   sleep 2
 done
 check "switching an output off and on six times is no overwrite: never backed off, calibration back" \
-  bash -c "! grep -q 'not fighting it' '$work/keep.log' && $(declare -f loaded); eventually() { for _ in \$(seq 150); do \"\$@\" && return 0; sleep 0.2; done; false; }; eventually loaded 2 '$work/cool.icc'"
+  bash -c "$(declare -f loaded eventually); ! grep -q 'not fighting it' '$work/keep.log' && eventually loaded 2 '$work/cool.icc'"
 
 # The X server stopped for 7 s and continued.
-xorg=$(cat "$work/xorg/pid")
-kill -STOP "$xorg"
+kill -STOP "$xorg_pid"
 sleep 7
-kill -CONT "$xorg"
+kill -CONT "$xorg_pid"
 check "a stopped X server is waited for: the keeper runs on and says when it answers again" \
   eventually bash -c "kill -0 $keeper && grep -qF 'the X server does not answer: waiting for it to answer again' '$work/keep.log' &&
     grep -q 'the display server answers again after about' '$work/keep.log'"
@@ -201,11 +201,11 @@ dispwin -d 1 -c >/dev/null 2>&1
 check "... and keeps as before" eventually loaded 1 "$work/warm.icc"
 stop_keeper
 
-kill -STOP "$xorg"
+kill -STOP "$xorg_pid"
 : >"$work/keep.log"
 start_keeper
 sleep 7
-kill -CONT "$xorg"
+kill -CONT "$xorg_pid"
 check "a keeper started while the X server is stopped waits for it, then keeps" \
-  bash -c "kill -0 $keeper && $(declare -f loaded); dispwin -d 1 -c >/dev/null 2>&1; eventually() { for _ in \$(seq 150); do \"\$@\" && return 0; sleep 0.2; done; false; }; eventually loaded 1 '$work/warm.icc'"
+  bash -c "$(declare -f loaded eventually); kill -0 $keeper && { dispwin -d 1 -c >/dev/null 2>&1; eventually loaded 1 '$work/warm.icc'; }"
 [ $failures -eq 0 ]

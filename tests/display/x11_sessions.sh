@@ -6,17 +6,9 @@
 # Usage: x11_sessions.sh FIXTURE_DIR RAMPOLO_CLI
 set -uo pipefail
 dir=$1 cli=$2
-export DISPLAY=$(cat "$dir/display")
-unset WAYLAND_DISPLAY XDG_SESSION_TYPE
-work=$(mktemp -d)
-server=$(cat "$dir/pid")
-trap 'kill -CONT "$server" 2>/dev/null; xrandr --output DUMMY1 --auto --right-of DUMMY0 2>/dev/null; rm -rf "$work"' EXIT
-failures=0
-check() { # check DESCRIPTION COMMAND...
-  local what=$1
-  shift
-  if "$@" >"$work/out" 2>&1; then echo "ok     $what"; else echo "FAILED $what"; sed 's/^/       /' "$work/out"; failures=$((failures + 1)); fi
-}
+. "$(dirname "$0")/x11_session_fixture.sh"
+on_shared_server "$dir"
+at_exit+=('xrandr --output DUMMY1 --auto --right-of DUMMY0 2>/dev/null')
 
 # fails_saying DESCRIPTION TEXT COMMAND...: exit 1, TEXT in what it printed.
 fails_saying() {
@@ -43,11 +35,11 @@ check "displays lists it as switched off and the other as it is" \
 check "apply to every output skips the switched-off one" bash -c "'$cli' reset | grep -q '^DUMMY0: loaded'"
 xrandr --output DUMMY1 --auto --right-of DUMMY0
 
-kill -STOP "$server"
+kill -STOP "$xorg_pid"
 start=$(date +%s)
 timeout 60 "$cli" displays >"$work/frozen" 2>&1
 status=$?
-kill -CONT "$server"
+kill -CONT "$xorg_pid"
 check "a stopped X server: exit 1 with the reason, not a wait for ever" \
   bash -c "[ $status -eq 1 ] && grep -Eq 'the (X|display) server does not answer' '$work/frozen'"
 echo "       (answered after $(($(date +%s) - start)) s)"

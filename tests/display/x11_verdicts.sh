@@ -7,11 +7,9 @@
 # Usage: x11_verdicts.sh FIXTURE_DIR RAMPOLO_CLI LINEAR_PROFILE
 set -uo pipefail
 dir=$1 cli=$2 linear=$3
-export DISPLAY=$(cat "$dir/display")
-unset WAYLAND_DISPLAY XDG_SESSION_TYPE
-work=$(mktemp -d)
-trap 'rm -rf "$work"; "$cli" reset >/dev/null 2>&1' EXIT
-failures=0
+. "$(dirname "$0")/x11_session_fixture.sh"
+on_shared_server "$dir"
+at_exit+=('"$cli" reset >/dev/null 2>&1')
 verdict() { # verdict DESCRIPTION EXPECTED_LINE_START
   local got
   got=$("$cli" verify "$linear" --output DUMMY0 2>&1 | head -n 1)
@@ -41,8 +39,7 @@ if command -v gammastep >/dev/null; then
   verdict "gammastep dimmed to 0.7 at 3000 K is still a night light" "night light, about "
   night_light "... of that temperature" 3000
   # Over the linear ramp it found, against a profile with a calibration.
-  synthcal -t d -p 1.2,1.0,0.8 "$work/warm" >/dev/null &&
-    iccvcgt -i /usr/share/color/argyll/ref/sRGB.icm "$work/warm.cal" "$work/warm.icc" >/dev/null
+  argyll_profile "$work" warm 1.2,1.0,0.8
   gammastep -m randr:crtc=0 -P -O 4000 >/dev/null 2>&1
   night_light "gammastep over the linear ramp is a night light without the calibration" 4000 "$work/warm.icc" \
     " over a linear ramp: the calibration is not in it"
@@ -71,7 +68,6 @@ verdict "the linear ramp is identical to the linear profile" "identical"
 
 # A profile without a calibration tag (Argyll's sRGB reference): linear is
 # expected, as dispwin loads and verifies it.
-srgb=/usr/share/color/argyll/ref/sRGB.icm
 xrandr --output DUMMY0 --gamma 0.8:0.8:0.8
 "$cli" apply "$srgb" --output DUMMY0 >"$work/apply" 2>&1
 got=$("$cli" verify "$srgb" --output DUMMY0 2>&1 | head -n 1)

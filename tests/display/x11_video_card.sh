@@ -7,19 +7,8 @@
 # Usage: x11_video_card.sh FIXTURE_DIR RAMPOLO_CLI SET_ROOT_PROFILE
 set -uo pipefail
 dir=$1 cli=$2 set_root_profile=$3
-export DISPLAY=$(cat "$dir/display")
-unset WAYLAND_DISPLAY XDG_SESSION_TYPE
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-check() { # check DESCRIPTION COMMAND...
-  local what=$1
-  shift
-  if "$@" >"$work/out" 2>&1; then echo "ok     $what"; else echo "FAILED $what"; sed 's/^/       /' "$work/out"; failures=$((failures + 1)); fi
-}
-has() { grep -qF -- "$1" "$work/out"; }
-
-. "$(dirname "$0")/argyll_profiles.sh"
+. "$(dirname "$0")/x11_session_fixture.sh"
+on_shared_server "$dir"
 make_test_profiles "$work" || exit 1
 
 # Output names and ramp sizes.
