@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "file_access.h"
+#include "whole_file.h"
 #include "lcms_context.h"
 #include "utf8_text.h"
 
@@ -336,14 +337,9 @@ try {
 LoadResult loadCalibrationFile(const std::filesystem::path& path, VcgtTable& table, LoadDetails* details)
 try {
     std::string reason;
-    const std::unique_ptr<ReadOnlyFile> file = ReadOnlyFile::open(path, reason);
-    if (!file)
+    std::vector<std::uint8_t> bytes;
+    if (!readWholeFile(path, kMaxCalibrationBytes, "larger than 8 MiB, more than any calibration", bytes, reason))
         return refused(reason);
-    if (file->size() > kMaxCalibrationBytes)
-        return refused("larger than 8 MiB, more than any calibration");
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(file->size()));
-    if (!bytes.empty() && !file->readAt(bytes.data(), bytes.size(), 0))
-        return refused("the file could not be read to its end");
     return loadCalibrationFromMemory(bytes, table, details);
 } catch (const std::bad_alloc&) {
     return refused(systemErrorText(ENOMEM));

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "fingerprint.h"
+#include "bus_connection.h"
 #include "sd_bus_handles.h"
 
 namespace rampolo::display {
@@ -21,30 +22,11 @@ constexpr const char* kManager = "org.freedesktop.ColorManager";
 constexpr const char* kDevice = "org.freedesktop.ColorManager.Device";
 constexpr std::uint64_t kTimeoutMicroseconds = 2'000'000;
 
-struct Bus {
-    sd_bus* bus = nullptr;
-    ~Bus()
-    {
-        if (bus)
-            SdBus::get()->flush_close_unref(bus);
-    }
-
-    // Connects to the system bus; false with the reason.
-    bool open(std::string& reason)
-    {
-        if (!SdBus::get()) {
-            reason = "libsystemd, through which colord is reached, could not be loaded";
-            return false;
-        }
-        if (const int r = SdBus::get()->open_system(&bus); r < 0) {
-            bus = nullptr;
-            reason = "no system D-Bus (" + std::string(std::strerror(-r)) + ")";
-            return false;
-        }
-        SdBus::get()->set_method_call_timeout(bus, kTimeoutMicroseconds);
-        return true;
-    }
-};
+// The system bus, where colord is.
+bool openSystemBus(BusConnection& bus, std::string& reason)
+{
+    return bus.open(BusConnection::Which::System, kTimeoutMicroseconds, reason);
+}
 
 struct OpenFile {
     int fd = -1;
@@ -142,29 +124,29 @@ bool colordProfileFor(sd_bus* bus, const std::string& path, std::string& profile
 
 std::optional<AssignedProfile> colordProfile(const std::string& outputName)
 {
-    Bus bus;
+    BusConnection bus;
     std::string devicePath, ignored;
-    if (!bus.open(ignored) || !findDevice(bus.bus, outputName, devicePath, ignored))
+    if (!openSystemBus(bus, ignored) || !findDevice(bus.get(), outputName, devicePath, ignored))
         return std::nullopt;
 
     // "*" takes the device's default profile, whatever its qualifiers.
     BusMessage request;
     char any[] = "*";
     char* qualifiers[] = {any, nullptr};
-    if (SdBus::get()->message_new_method_call(bus.bus, &request.m, kService, devicePath.c_str(), kDevice,
+    if (SdBus::get()->message_new_method_call(bus.get(), &request.m, kService, devicePath.c_str(), kDevice,
                                               "GetProfileForQualifiers") < 0 ||
         SdBus::get()->message_append_strv(request.m, qualifiers) < 0)
         return std::nullopt;
     BusError error;
     BusMessage profileReply;
     std::string profile;
-    if (SdBus::get()->call(bus.bus, request.m, kTimeoutMicroseconds, &error.e, &profileReply.m) < 0 ||
+    if (SdBus::get()->call(bus.get(), request.m, kTimeoutMicroseconds, &error.e, &profileReply.m) < 0 ||
         !readPath(profileReply.m, profile))
         return std::nullopt;
 
     BusError error2;
     char* filename = nullptr;
-    if (SdBus::get()->get_property_string(bus.bus, kService, profile.c_str(), "org.freedesktop.ColorManager.Profile",
+    if (SdBus::get()->get_property_string(bus.get(), kService, profile.c_str(), "org.freedesktop.ColorManager.Profile",
                                           "Filename", &error2.e, &filename) < 0 ||
         !filename)
         return std::nullopt;
@@ -185,14 +167,14 @@ bool assignColordProfile(const std::string& outputName, const std::filesystem::p
         reason = "the current folder is unknown (" + failed.message() + ")";
         return false;
     }
-    Bus bus;
+    BusConnection bus;
     std::string device, made;
-    if (!bus.open(reason) || !findDevice(bus.bus, outputName, device, reason) ||
-        !colordProfileFor(bus.bus, path, made, reason))
+    if (!openSystemBus(bus, reason) || !findDevice(bus.get(), outputName, device, reason) ||
+        !colordProfileFor(bus.get(), path, made, reason))
         return false;
     {
         BusError error;
-        const int r = SdBus::get()->call_method(bus.bus, kService, device.c_str(), kDevice, "AddProfile", &error.e,
+        const int r = SdBus::get()->call_method(bus.get(), kService, device.c_str(), kDevice, "AddProfile", &error.e,
                                                 nullptr, "so", "hard", made.c_str());
         // A profile the device has already is what was asked for.
         if (r < 0 && !named(error, "org.freedesktop.ColorManager.Device.ProfileAlreadyAdded")) {
@@ -201,7 +183,7 @@ bool assignColordProfile(const std::string& outputName, const std::filesystem::p
         }
     }
     BusError error;
-    const int r = SdBus::get()->call_method(bus.bus, kService, device.c_str(), kDevice, "MakeProfileDefault", &error.e,
+    const int r = SdBus::get()->call_method(bus.get(), kService, device.c_str(), kDevice, "MakeProfileDefault", &error.e,
                                             nullptr, "o", made.c_str());
     if (r < 0) {
         reason = "colord did not make the profile the display's default: " + colordError(error, r);
@@ -212,21 +194,21 @@ bool assignColordProfile(const std::string& outputName, const std::filesystem::p
 
 std::optional<std::string> colordProfilingDevice()
 {
-    Bus bus;
+    BusConnection bus;
     std::string ignored;
-    if (!bus.open(ignored))
+    if (!openSystemBus(bus, ignored))
         return std::nullopt;
     // Asked at every check of a keeper: where colord does not run, it is
     // not started just to be asked.
     BusMessage request;
-    if (SdBus::get()->message_new_method_call(bus.bus, &request.m, kService, kManagerPath, kManager,
+    if (SdBus::get()->message_new_method_call(bus.get(), &request.m, kService, kManagerPath, kManager,
                                               "GetDevicesByKind") < 0 ||
         SdBus::get()->message_set_auto_start(request.m, 0) < 0 ||
         SdBus::get()->message_append(request.m, "s", "display") < 0)
         return std::nullopt;
     BusError error;
     BusMessage reply;
-    if (SdBus::get()->call(bus.bus, request.m, kTimeoutMicroseconds, &error.e, &reply.m) < 0 ||
+    if (SdBus::get()->call(bus.get(), request.m, kTimeoutMicroseconds, &error.e, &reply.m) < 0 ||
         SdBus::get()->message_enter_container(reply.m, 'a', "o") < 0)
         return std::nullopt;
     for (;;) {
@@ -235,7 +217,7 @@ std::optional<std::string> colordProfilingDevice()
             return std::nullopt;
         BusError propertyError;
         char** inhibitors = nullptr;
-        if (SdBus::get()->get_property_strv(bus.bus, kService, path, kDevice, "ProfilingInhibitors", &propertyError.e,
+        if (SdBus::get()->get_property_strv(bus.get(), kService, path, kDevice, "ProfilingInhibitors", &propertyError.e,
                                             &inhibitors) < 0 ||
             !inhibitors)
             continue;
@@ -248,7 +230,7 @@ std::optional<std::string> colordProfilingDevice()
         BusError idError;
         char* id = nullptr;
         std::string name = path;
-        if (SdBus::get()->get_property_string(bus.bus, kService, path, kDevice, "DeviceId", &idError.e, &id) >= 0 &&
+        if (SdBus::get()->get_property_string(bus.get(), kService, path, kDevice, "DeviceId", &idError.e, &id) >= 0 &&
             id) {
             name = id;
             std::free(id);

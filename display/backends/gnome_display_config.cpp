@@ -7,6 +7,7 @@
 
 #include "colord.h"
 #include "monitor_identity.h"
+#include "bus_connection.h"
 #include "sd_bus_handles.h"
 
 namespace rampolo::display {
@@ -142,27 +143,19 @@ bool gnomeServes()
 
 std::unique_ptr<VideoCard> openGnomeVideoCard(std::string& reason)
 {
-    if (!SdBus::get()) {
-        reason = "libsystemd, which reaches the session D-Bus, cannot be loaded";
+    BusConnection bus;
+    if (!bus.open(BusConnection::Which::Session, kTimeoutMicroseconds, reason))
         return nullptr;
-    }
-    sd_bus* bus = nullptr;
-    if (const int r = SdBus::get()->open_user(&bus); r < 0) {
-        reason = "no session D-Bus";
-        return nullptr;
-    }
-    SdBus::get()->set_method_call_timeout(bus, kTimeoutMicroseconds);
     BusError error;
     BusMessage reply;
-    const int r = SdBus::get()->call_method(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+    const int r = SdBus::get()->call_method(bus.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus",
                                             "org.freedesktop.DBus", "NameHasOwner", &error.e, &reply.m, "s", kService);
     int owned = 0;
     if (r < 0 || SdBus::get()->message_read(reply.m, "b", &owned) < 0 || !owned) {
-        SdBus::get()->flush_close_unref(bus);
         reason = "this Wayland compositor offers no way to read the video card's ramps (GNOME's does)";
         return nullptr;
     }
-    return std::make_unique<GnomeVideoCard>(bus);
+    return std::make_unique<GnomeVideoCard>(bus.release());
 }
 
 } // namespace rampolo::display

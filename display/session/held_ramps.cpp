@@ -11,6 +11,8 @@
 #include "durable_file.h"
 #include "file_access.h"
 #include "keeper_lock.h"
+#include "user_folders.h"
+#include "whole_file.h"
 
 namespace rampolo::display {
 
@@ -36,10 +38,10 @@ constexpr HolderKey kHolderKeys[] = {
 
 std::optional<std::filesystem::path> reportPath()
 {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (!runtime || *runtime != '/')
+    const std::optional<std::filesystem::path> runtime = userRuntimeFolder();
+    if (!runtime)
         return std::nullopt;
-    return std::filesystem::path(runtime) / "rampolo-held.json";
+    return *runtime / "rampolo-held.json";
 }
 
 // The member `key` of `object` when it is there and of the kind `is` tells;
@@ -231,11 +233,8 @@ try {
     if (!keeper || keeper->pid == static_cast<long>(getpid()) || !path)
         return std::nullopt;
     std::string reason;
-    const std::unique_ptr<ReadOnlyFile> file = ReadOnlyFile::open(*path, reason);
-    if (!file || file->size() > kMaxFileBytes)
-        return std::nullopt;
-    std::string text(static_cast<std::size_t>(file->size()), '\0');
-    if (!text.empty() && !file->readAt(text.data(), text.size(), 0))
+    std::string text;
+    if (!readWholeFile(*path, kMaxFileBytes, "larger than 16 MiB, more than any report", text, reason))
         return std::nullopt;
     HeldRamps held;
     if (!parseHeldRamps(text, held, reason)) {

@@ -8,18 +8,20 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "user_folders.h"
+
 namespace rampolo::display {
 
 namespace {
 
 bool lockPath(std::string& path, std::string& reason)
 {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (!runtime || *runtime != '/') {
+    const std::optional<std::filesystem::path> runtime = userRuntimeFolder();
+    if (!runtime) {
         reason = "XDG_RUNTIME_DIR is not set, so there is no place to say that a keeper runs";
         return false;
     }
-    path = std::string(runtime) + "/rampolo-keep.lock";
+    path = (*runtime / "rampolo-keep.lock").string();
     return true;
 }
 
