@@ -19,6 +19,7 @@
 #include "messages.h"
 #include "monitor_assignments.h"
 #include "output_access.h"
+#include "profile_assignment.h"
 #include "profile_loading.h"
 #include "session_programs.h"
 #include "utf8_path.h"
@@ -431,47 +432,47 @@ int assignCommand(const AssignRequest& request, std::ostream& out, std::ostream&
         err << "rampolo-cli: " << reason << "\n";
         return 1;
     }
-    std::filesystem::path file;
-    MonitorAssignments assignments;
-    if (!display::assignmentsFile(file, reason) || !display::readAssignments(file, assignments, reason)) {
-        err << "rampolo-cli: " << reason << "\n";
-        return 1;
-    }
     const std::string monitor = display::outputAndMonitor(output);
     if (request.remove) {
-        if (!assignments.remove(output.monitorId)) {
+        switch (display::removeAssignment(output, reason)) {
+        case display::Removal::NoneKept:
             out << monitor << ": Rampolo keeps no profile for this monitor\n";
             return 0;
-        }
-        if (!display::writeAssignments(file, assignments, reason)) {
+        case display::Removal::Failed:
             err << "rampolo-cli: " << reason << "\n";
             return 1;
+        case display::Removal::Removed:
+            break;
         }
         out << monitor << ": no longer keeps a profile of Rampolo's (the desktop's assignment counts again)\n";
         return 0;
     }
-    // Only a profile that can be kept is recorded.
-    ExpectedCalibration expected;
-    const std::filesystem::path profile = utf8Path(request.profile);
-    if (const LoadResult loaded = loadExpectedCalibration(profile, expected); !loaded) {
-        err << request.profile << ": " << oneLine(loadFailureText(loaded.outcome), loaded.reason) << "\n";
-        return 1;
-    }
-    if (!assignments.set(output, profile, reason) || !display::writeAssignments(file, assignments, reason)) {
-        err << "rampolo-cli: " << reason << "\n";
-        return 1;
-    }
-    out << monitor << ": keeps " << utf8String(assignments.find(output.monitorId)->profile)
-        << (expected.linearWithoutTag ? " (" + std::string(kLinearExpectedText) + ")" : "") << "\n";
-    const bool kept = keeperKeeps();
-#ifndef _WIN32
-    if (display::assignColordProfile(output.name, std::filesystem::absolute(profile), reason))
-        out << monitor << ": colord's default profile for it too\n";
-    else
-        out << monitor << ": colord did not take it (" << reason << ")"
-            << (kept ? "; Rampolo's keeper keeps it all the same" : "") << "\n";
+#ifdef _WIN32
+    // Windows has no colord.
+    const display::ColordAssigner colord;
+#else
+    const display::ColordAssigner colord = &display::assignColordProfile;
 #endif
-    if (!kept)
+    const display::ProfileAssignment assigned =
+        display::assignProfile(output, utf8Path(request.profile), colord, &keeperKeeps);
+    using Failure = display::ProfileAssignment::Failure;
+    if (assigned.failure == Failure::Profile) {
+        err << request.profile << ": " << assigned.reason << "\n";
+        return 1;
+    }
+    if (assigned.failure == Failure::Store) {
+        err << "rampolo-cli: " << assigned.reason << "\n";
+        return 1;
+    }
+    out << monitor << ": keeps " << utf8String(assigned.kept)
+        << (assigned.expected.linearWithoutTag ? " (" + std::string(kLinearExpectedText) + ")" : "") << "\n";
+    using Colord = display::ProfileAssignment::Colord;
+    if (assigned.colord == Colord::Took)
+        out << monitor << ": colord's default profile for it too\n";
+    else if (assigned.colord == Colord::Refused)
+        out << monitor << ": colord did not take it (" << assigned.colordReason << ")"
+            << (assigned.keeperKeeps ? "; Rampolo's keeper keeps it all the same" : "") << "\n";
+    if (!assigned.keeperKeeps)
         out << monitor << ": " << cli_texts::kNoKeeperToLoadIt << "\n";
     return 0;
 }

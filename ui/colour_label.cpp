@@ -44,4 +44,10 @@ QColor ColourLabel::textColor() const { return palette().color(QPalette::WindowT
 
 QColor ColourLabel::backgroundColor() const { return palette().color(QPalette::Window); }
 
+void ColourLabel::showText(const QString& text)
+{
+    setText(text);
+    setAccessibleDescription(text);
+}
+
 } // namespace rampolo

@@ -16,6 +16,9 @@ public:
     // The character height in pixels.
     void setFontSize(int pixels);
     void setTextColor(const QColor& color);
+    // Its text, also as its accessible description: its accessible name says
+    // what it is, so a screen reader would not otherwise hear the text.
+    void showText(const QString& text);
 
     QColor textColor() const;
     QColor backgroundColor() const;

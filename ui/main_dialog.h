@@ -28,7 +28,12 @@ class VcgtTableModel;
 bool isProfileFileName(const QString& path);
 
 // The program's only window: the profile's path, its calibration table with
-// gammas, the three gammas at index 128, and the four buttons.
+// gammas, the three gammas at index 128, and the four buttons. Built on its
+// template in main_dialog.cpp; its jobs each in a file named after them:
+// main_dialog_loading.cpp (what it shows: a profile chosen, dropped or named,
+// or a video card's ramp), main_dialog_table.cpp (the table's columns and the
+// dialog's size), main_dialog_export.cpp (Export Data), main_dialog_windows.cpp
+// (the curves, video card and help windows it opens).
 class MainDialog : public QDialog {
     Q_OBJECT
 public:

@@ -34,7 +34,9 @@ struct ProfileOnShow {
 // that profile, read again every 2 s while the window is open (other
 // programs change ramps without notice). Actions on the selected output:
 // show its ramp, compare it with the profile on show, load that profile's
-// calibration, reset to linear.
+// calibration, reset to linear, assign a profile to its monitor; and
+// whether a keeper starts at login. The window itself and its readings are
+// video_card_window.cpp; each other part has a file named after it.
 class VideoCardWindow : public QWidget {
     Q_OBJECT
 public:
@@ -69,7 +71,8 @@ public slots:
     void onLoadCalibration();
     void onLoadAssigned();
     void onReset();
-    // Sets the selected monitor's profile, as rampolo-cli assign does.
+    // Sets the selected monitor's profile, as rampolo-cli assign does
+    // (profile_assignment.h; video_card_assign.cpp).
     void onAssign();
     // Runs rampolo-cli keep --install or --uninstall.
     void onKeepAtLogin(bool keep);
@@ -83,6 +86,7 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    // The list (video_card_list.cpp): a row per output from the statuses.
     void fill();
     // Columns as wide as their texts need, within the screen, once: a list
     // that changes widths at every reading jumps under the reader's eyes.
@@ -90,11 +94,16 @@ private:
     void fitColumns();
     // A cell cut short by its column shows its whole text as a tooltip.
     void updateCutTooltips();
+    // The actions on the selected output (video_card_actions.cpp): which
+    // buttons it allows, and loading a ramp into it after asking.
     void updateButtons();
-    // Whether the keeper starts at login: its unit or autostart file exists.
-    void readKeepAtLogin();
-    // Loads `ramp` into the selected output after asking; says how it went.
     void load(const QString& what, const std::function<VideoRamp(int size)>& ramp);
+    // The keeper at login (video_card_keep_at_login.cpp): whether one starts
+    // at login, as its unit or autostart file exists; nothing, with the
+    // reason, where those files would be is not known.
+    std::optional<bool> keeperStartsAtLogin(QString& reason) const;
+    // The check box as the files are.
+    void readKeepAtLogin();
 
     Platform& platform_;
     std::function<std::optional<ProfileOnShow>()> profileOnShow_;
