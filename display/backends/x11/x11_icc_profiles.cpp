@@ -94,27 +94,29 @@ IccProfilesInX::Published IccProfilesInX::readPublished(std::optional<xcb_randr_
         };
         const auto profileCookie = ask(atom);
         const auto markCookie = markAtom == XCB_NONE ? std::nullopt : std::optional(ask(markAtom));
-        Reply<xcb_randr_get_output_property_reply_t> profile =
-            answers_.await<xcb_randr_get_output_property_reply_t>(profileCookie.sequence, "RRGetOutputProperty",
-                                                                  ignored);
+        Reply<xcb_randr_get_output_property_reply_t> profile = answers_.await<xcb_randr_get_output_property_reply_t>(
+            profileCookie.sequence, "RRGetOutputProperty", ignored);
         Reply<xcb_randr_get_output_property_reply_t> mark;
         if (markCookie)
-            mark = answers_.await<xcb_randr_get_output_property_reply_t>(markCookie->sequence,
-                                                                         "RRGetOutputProperty", ignored);
+            mark = answers_.await<xcb_randr_get_output_property_reply_t>(markCookie->sequence, "RRGetOutputProperty",
+                                                                         ignored);
         if (profile && profile->format == 8 && profile->num_items > 0) {
             const auto* data = xcb_randr_get_output_property_data(profile.get());
-            const auto length = static_cast<std::size_t>(
-                std::max(0, xcb_randr_get_output_property_data_length(profile.get())));
+            const auto length =
+                static_cast<std::size_t>(std::max(0, xcb_randr_get_output_property_data_length(profile.get())));
             found.bytes.emplace(data, data + std::min<std::size_t>(profile->num_items, length));
         }
         if (mark && mark->format == 8) {
             const auto* data = xcb_randr_get_output_property_data(mark.get());
-            found.mark.assign(reinterpret_cast<const char*>(data), static_cast<std::size_t>(std::max(
-                                                                       0, xcb_randr_get_output_property_data_length(mark.get()))));
+            found.mark.assign(
+                reinterpret_cast<const char*>(data),
+                static_cast<std::size_t>(std::max(0, xcb_randr_get_output_property_data_length(mark.get()))));
         }
         return found;
     }
-    auto ask = [&](xcb_atom_t a) { return xcb_get_property(connection_, 0, root_, a, XCB_ATOM_ANY, 0, kMaxPropertyUnits); };
+    auto ask = [&](xcb_atom_t a) {
+        return xcb_get_property(connection_, 0, root_, a, XCB_ATOM_ANY, 0, kMaxPropertyUnits);
+    };
     const auto profileCookie = ask(atom);
     const auto markCookie = markAtom == XCB_NONE ? std::nullopt : std::optional(ask(markAtom));
     Reply<xcb_get_property_reply_t> profile =
@@ -133,7 +135,7 @@ IccProfilesInX::Published IccProfilesInX::readPublished(std::optional<xcb_randr_
 }
 
 void IccProfilesInX::reconcile(std::optional<xcb_randr_output_t> output, std::optional<int> n,
-               const std::span<const std::uint8_t>* wanted, std::vector<xcb_void_cookie_t>& cookies)
+                               const std::span<const std::uint8_t>* wanted, std::vector<xcb_void_cookie_t>& cookies)
 {
     const Published now = readPublished(output, n);
     const std::string name = output ? std::string("_ICC_PROFILE") : rootPropertyName(*n);
@@ -161,19 +163,17 @@ void IccProfilesInX::reconcile(std::optional<xcb_randr_output_t> output, std::op
         for (std::size_t at = 0; at < bytes.size() || at == 0; at += most) {
             const std::size_t count = std::min(most, bytes.size() - at);
             const std::uint8_t mode = at == 0 ? XCB_PROP_MODE_REPLACE : XCB_PROP_MODE_APPEND;
-            cookies.push_back(output ? xcb_randr_change_output_property_checked(
-                                           connection_, *output, a, type, 8, mode,
-                                           static_cast<std::uint32_t>(count), bytes.data() + at)
-                                     : xcb_change_property_checked(connection_, mode, root_, a, type, 8,
-                                                                   static_cast<std::uint32_t>(count),
-                                                                   bytes.data() + at));
+            cookies.push_back(
+                output ? xcb_randr_change_output_property_checked(connection_, *output, a, type, 8, mode,
+                                                                  static_cast<std::uint32_t>(count), bytes.data() + at)
+                       : xcb_change_property_checked(connection_, mode, root_, a, type, 8,
+                                                     static_cast<std::uint32_t>(count), bytes.data() + at));
             if (bytes.empty())
                 break;
         }
     };
     change(atom, XCB_ATOM_CARDINAL, *wanted);
-    change(markAtom, XCB_ATOM_STRING,
-           std::span(reinterpret_cast<const std::uint8_t*>(mark.data()), mark.size()));
+    change(markAtom, XCB_ATOM_STRING, std::span(reinterpret_cast<const std::uint8_t*>(mark.data()), mark.size()));
 }
 
 xcb_atom_t IccProfilesInX::internAtom(const char* name, bool onlyIfExists)

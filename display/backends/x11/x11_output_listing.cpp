@@ -59,8 +59,8 @@ bool listX11Outputs(xcb_connection_t* connection, X11Answers& answers,
         Reply<xcb_randr_get_output_property_reply_t> edid;
         if (const auto& cookie = edidCookies[static_cast<std::size_t>(k)]; cookie && !answers.lost()) {
             std::string ignored; // an output without one is no failure
-            edid = answers.await<xcb_randr_get_output_property_reply_t>(cookie->sequence, "RRGetOutputProperty",
-                                                                        ignored);
+            edid =
+                answers.await<xcb_randr_get_output_property_reply_t>(cookie->sequence, "RRGetOutputProperty", ignored);
         }
         if (answers.lost()) {
             reason = answers.why();

@@ -27,7 +27,7 @@ struct X11Listing {
 // awaited: one round trip to the server for all outputs, one for all their
 // ramps. False with the reason when the server went away or fell silent.
 bool listX11Outputs(xcb_connection_t* connection, X11Answers& answers,
-                    xcb_randr_get_screen_resources_current_cookie_t resources, xcb_atom_t edidAtom,
-                    X11Listing& listing, std::string& reason);
+                    xcb_randr_get_screen_resources_current_cookie_t resources, xcb_atom_t edidAtom, X11Listing& listing,
+                    std::string& reason);
 
 } // namespace rampolo::display
