@@ -7,6 +7,7 @@
 #include "connect_watchdog.h"
 #include "cli_json.h"
 #include "commands.h"
+#include "expected_calibration.h"
 #include "messages.h"
 #include "keeper_lock.h"
 #include "output_access.h"
@@ -229,7 +230,7 @@ int displaysCommand(const DisplaysRequest& request, std::ostream& out, std::ostr
 // without one, the linear ramp (with the words that say so).
 bool loadExpected(const std::string& profile, ExpectedCalibration& expected, std::string& note, std::ostream& err)
 {
-    const LoadResult result = loadExpectedCalibration(utf8Path(profile), expected);
+    const LoadResult result = display::loadProfileCalibration(utf8Path(profile), expected);
     if (!result) {
         err << failureLine(profile, loadFailureText(result.outcome), result.reason) << "\n";
         return false;

@@ -1,5 +1,6 @@
 #include "output_status.h"
 
+#include "expected_calibration.h"
 #include "messages.h"
 #include "monitor_assignments.h"
 #include "output_access.h"
@@ -59,12 +60,11 @@ OutputStatus statusOf(VideoCard& card, const Output& output, const MonitorAssign
         s.verdictText = linear ? "linear, no profile assigned" : "not linear; no profile assigned to compare with";
         return s;
     } else {
-        ExpectedCalibration expected;
-        const LoadResult loaded = s.profile->path.empty() ? loadExpectedCalibration(s.profile->bytes, expected)
-                                                          : loadExpectedCalibration(s.profile->path, expected);
+        ProfileCalibration calibration;
+        const LoadResult loaded = loadProfileCalibration(*s.profile, calibration);
         if (loaded) {
-            s.comparison = compareWithCalibration(s.ramp, expected.table);
-            s.expected = std::move(expected);
+            s.comparison = compareWithCalibration(s.ramp, calibration.expected.table);
+            s.expected = std::move(calibration.expected);
         } else {
             s.comparison.reason = oneLine(loadFailureText(loaded.outcome), loaded.reason);
         }
