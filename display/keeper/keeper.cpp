@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <set>
 
-#include "cal_file.h"
 #include "comparison.h"
-#include "file_access.h"
+#include "expected_calibration.h"
 #include "fingerprint.h"
 #include "messages.h"
 #include "monitor_assignments.h"
@@ -24,33 +23,13 @@ constexpr const char* kNightLightOverLinear = "night light over linear";
 constexpr const char* kScaledEvenly = "scaled evenly";
 constexpr const char* kStartItAgain = "; to have both, start it again once the calibration is loaded";
 
-// A profile larger than this is no profile a monitor keeps.
-constexpr std::uint64_t kMostProfileBytes = 64u * 1024 * 1024;
-
-bool readProfileBytes(const std::filesystem::path& path, std::vector<std::uint8_t>& bytes, std::string& reason)
-{
-    const std::unique_ptr<ReadOnlyFile> file = ReadOnlyFile::open(path, reason);
-    if (!file)
-        return false;
-    if (file->size() > kMostProfileBytes) {
-        reason = "larger than 64 MiB, more than any profile";
-        return false;
-    }
-    bytes.resize(static_cast<std::size_t>(file->size()));
-    if (!bytes.empty() && !file->readAt(bytes.data(), bytes.size(), 0)) {
-        reason = "the file could not be read to its end";
-        return false;
-    }
-    return true;
-}
-
 } // namespace
 
 struct Keeper::Kept {
-    std::string key;   // tells one profile from another
     std::string label; // the profile in words, with where it was found
-    ExpectedCalibration expected;
-    std::vector<std::uint8_t> bytes; // to publish; empty when it was found published
+    // Its calibration, key and bytes (to publish; none when it was found
+    // published, or is a .cal file).
+    ProfileCalibration calibration;
 };
 
 namespace {
@@ -68,6 +47,13 @@ Keeper::Keeper(VideoCard& card, Options options, Assignments assignments, Log lo
 
 bool Keeper::check(Clock::time_point now, std::string& lost)
 {
+    // Outputs another program held whose back-off is over: asked for again
+    // by this listing.
+    for (auto& [id, state] : monitors_)
+        if (state.heldElsewhere && state.backedOffUntil && now >= *state.backedOffUntil) {
+            card_.askAgain(*state.heldElsewhere);
+            state.heldElsewhere.reset();
+        }
     std::vector<Output> outputs;
     if (!card_.outputs(outputs, lost))
         return false;
@@ -228,20 +214,20 @@ void Keeper::checkOutput(const Output& output, const MonitorAssignments& assignm
             takeBack(state, output);
         return;
     }
-    if (kept.key != state.profileKey) {
-        state.profileKey = kept.key;
+    if (kept.calibration.key != state.profileKey) {
+        state.profileKey = kept.calibration.key;
         state.startAfresh();
         log_(outputAndMonitor(output) + ": keeps " + kept.label +
-             (kept.expected.linearWithoutTag ? ": " + std::string(kLinearExpectedText) : ""));
+             (kept.calibration.expected.linearWithoutTag ? ": " + std::string(kLinearExpectedText) : ""));
     }
-    if (!kept.bytes.empty())
-        keptBytes_[output.name] = std::move(kept.bytes);
+    if (!kept.calibration.bytes.empty())
+        keptBytes_[output.name] = std::move(kept.calibration.bytes);
 
     VideoRamp ramp;
     std::string reason;
     Comparison c;
     if (readOutputRamp(card_, output, ramp, reason)) {
-        c = compareWithCalibration(ramp, kept.expected.table);
+        c = compareWithCalibration(ramp, kept.calibration.expected.table);
     } else if (!card_.answering()) {
         return; // the check ends; the loop waits for the server
     } else if (output.holder == RampHolder::Nobody) {
@@ -250,7 +236,7 @@ void Keeper::checkOutput(const Output& output, const MonitorAssignments& assignm
         c.verdict = Verdict::NotLoaded;
         c.reason = rampHolderText(output.holder);
     } else if (output.holder == RampHolder::AnotherProgram || output.holder == RampHolder::AnotherProgramOrNoGamma) {
-        say(state, output, rampHolderText(output.holder), "left to it");
+        leaveToHolder(state, output, now);
         return;
     } else {
         say(state, output, "cannot read its ramp: " + reason);
@@ -261,7 +247,7 @@ void Keeper::checkOutput(const Output& output, const MonitorAssignments& assignm
     case Verdict::Identical:
     case Verdict::Loaded:
         state.held = true;
-        calibratedHere_[output.name] = rampFromTable(kept.expected.table, output.rampSize);
+        calibratedHere_[output.name] = rampFromTable(kept.calibration.expected.table, output.rampSize);
         state.nightLightOverLinear = false;
         if (state.triedAgainAt && now - *state.triedAgainAt >= std::chrono::minutes(1)) {
             state.triedAgainAt.reset();
@@ -346,9 +332,9 @@ void Keeper::checkOutput(const Output& output, const MonitorAssignments& assignm
         state.restores.push_back(now);
     int bits = 16;
     const char* loadedWhat =
-        kept.expected.linearWithoutTag ? "loaded the linear ramp (the profile has no calibration)" : "loaded the calibration";
-    if (loadAndCheck(card_, output, rampFromTable(kept.expected.table, output.rampSize), reason, &bits)) {
-        calibratedHere_[output.name] = rampFromTable(kept.expected.table, output.rampSize);
+        kept.calibration.expected.linearWithoutTag ? "loaded the linear ramp (the profile has no calibration)" : "loaded the calibration";
+    if (loadAndCheck(card_, output, rampFromTable(kept.calibration.expected.table, output.rampSize), reason, &bits)) {
+        calibratedHere_[output.name] = rampFromTable(kept.calibration.expected.table, output.rampSize);
         state.said = kRestored;
         state.restoredAt = now;
         state.held = true;
@@ -367,12 +353,32 @@ bool Keeper::restoreCounts(const MonitorState& state, Clock::time_point now) con
     return state.held && !state.wasOff && !reconfigured;
 }
 
-void Keeper::backOff(MonitorState& state, const Output& output, const std::string& finding, Clock::time_point now)
+std::chrono::seconds Keeper::nextRest(MonitorState& state, Clock::time_point now)
 {
     const std::chrono::seconds rest = options_.backOff * (1 << std::min(state.backOffs, 4));
     ++state.backOffs;
     state.backedOffUntil = now + rest;
     state.triedAgainAt.reset();
+    return rest;
+}
+
+void Keeper::leaveToHolder(MonitorState& state, const Output& output, Clock::time_point now)
+{
+    if (state.backedOffUntil && now < *state.backedOffUntil)
+        return;
+    // Still held after the rest: asked for again after a longer one.
+    const std::chrono::seconds rest = nextRest(state, now);
+    state.heldElsewhere = output;
+    const std::string finding = rampHolderText(output.holder);
+    if (state.said != finding)
+        log_(outputAndMonitor(output) + ": " + finding + ": left to it, asked for again in " +
+             std::to_string(rest.count()) + " s");
+    state.said = finding;
+}
+
+void Keeper::backOff(MonitorState& state, const Output& output, const std::string& finding, Clock::time_point now)
+{
+    const std::chrono::seconds rest = nextRest(state, now);
     state.said = "backed off";
     log_(outputAndMonitor(output) + ": " + finding + "; not fighting it, leaving it for " +
          std::to_string(rest.count()) + " s");
@@ -381,31 +387,19 @@ void Keeper::backOff(MonitorState& state, const Output& output, const std::strin
 bool Keeper::chooseProfile(const Output& output, const MonitorAssignments& assignments, Kept& kept, bool& none)
 {
     MonitorState& state = monitors_[output.monitorId];
-    LoadResult loaded;
     const std::optional<AssignedProfile> profile = profileToKeep(card_, output, assignments);
     none = !profile;
     if (!profile)
         return false;
-    if (profile->path.empty()) {
-        kept.label = "the profile in " + profile->source;
-        kept.key = "bytes:" + fingerprint(profile->bytes);
-        loaded = loadExpectedCalibration(std::span<const std::uint8_t>(profile->bytes), kept.expected);
-    } else {
-        const std::filesystem::path path = profile->path;
-        kept.label = utf8String(path) + " (" + profile->source + ")";
-        if (isCalibrationFileName(profile->path)) {
-            kept.key = "cal:" + profile->path;
-            loaded = loadExpectedCalibration(path, kept.expected);
-        } else {
-            std::string reason;
-            if (!readProfileBytes(path, kept.bytes, reason)) {
-                say(state, output, "its assigned profile " + utf8String(path) + " cannot be read (" + reason + ")",
-                    "left as it is");
-                return false;
-            }
-            kept.key = "file:" + profile->path + ":" + fingerprint(kept.bytes);
-            loaded = loadExpectedCalibration(std::span<const std::uint8_t>(kept.bytes), kept.expected);
-        }
+    kept.label = profile->path.empty() ? "the profile in " + profile->source
+                                       : utf8String(std::filesystem::path(profile->path)) + " (" + profile->source + ")";
+    const LoadResult loaded = loadProfileCalibration(*profile, kept.calibration);
+    if (loaded == LoadOutcome::OpenFailed && !profile->path.empty()) {
+        say(state, output,
+            "its assigned profile " + utf8String(std::filesystem::path(profile->path)) + " cannot be read (" +
+                loaded.reason + ")",
+            "left as it is");
+        return false;
     }
     if (!loaded) {
         say(state, output,

@@ -43,6 +43,9 @@ public:
         // a minute, then tries again.
         // Found overwritten again right after trying again, it leaves the
         // output twice as long each time, up to 16 times this.
+        // An output another program holds (wlroots: Output::holder) is
+        // left to it on the same terms: asked for again (VideoCard::askAgain)
+        // after a minute, then twice as long each time it is still held.
         int mostRestoresPerMinute = 5;
         std::chrono::seconds backOff{60};
     };
@@ -78,6 +81,9 @@ private:
         bool nightLightOverLinear = false;
         std::optional<Clock::time_point> restoredAt; // the last time it loaded the calibration
         bool goneSaid = false;                       // that it has gone was said
+        // The output, when another program held it as the keeper backed
+        // off: asked for again once the back-off ends.
+        std::optional<Output> heldElsewhere;
 
         // Another profile, or the end of a measurement: nothing said or
         // counted so far holds.
@@ -89,6 +95,7 @@ private:
             backOffs = 0;
             triedAgainAt.reset();
             held = false;
+            heldElsewhere.reset();
         }
     };
 
@@ -99,6 +106,11 @@ private:
     void takeBack(MonitorState& state, const Output& output);
     bool restoreCounts(const MonitorState& state, Clock::time_point now) const;
     void backOff(MonitorState& state, const Output& output, const std::string& finding, Clock::time_point now);
+    // Leaves an output another program holds to it, backing off as from
+    // a program that overwrites it.
+    void leaveToHolder(MonitorState& state, const Output& output, Clock::time_point now);
+    // The back-off's next rest, and counts it.
+    std::chrono::seconds nextRest(MonitorState& state, Clock::time_point now);
     // Looks through the session's programs once per check: notes the
     // night-light tool, and a measuring program started or ended (said).
     void lookAtPrograms();

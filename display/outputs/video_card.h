@@ -93,6 +93,10 @@ public:
     // What a person loading a ramp here should know beyond success (how
     // long it lasts), or nothing.
     virtual std::optional<std::string> loadNote() const { return std::nullopt; }
+    // Whether the ramps this program loads last only while it runs (a
+    // wlroots compositor drops them when its connection ends, however it
+    // ends), rather than staying in the card after it.
+    virtual bool rampsDieWithUs() const { return false; }
 
     // Every connected output, switched-off ones included.
     virtual bool outputs(std::vector<Output>& outputs, std::string& reason) = 0;
@@ -134,6 +138,11 @@ public:
     // it, and another asking for the output could take it away, tells the
     // session's other programs what this one holds (held_ramps.h).
     virtual void shareHeldRamps() {}
+    // Where one program at a time holds an output (Output::holder says
+    // who): asks for `output` again at the next listing, though another
+    // program held it when last asked. The back end never asks again on
+    // its own; when to is the keeper's back-off to decide (keeper.h).
+    virtual void askAgain(const Output& output) { (void)output; }
 
     // After a failure: false when the display server did not answer in
     // time but is still connected (stopped, or a hung driver), so it may

@@ -2,17 +2,20 @@
 // what it loads, what it leaves alone, when it stops fighting, and that a
 // monitor's calibration follows it to another port.
 #include <cmath>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "black_body.h"
 #include "comparison.h"
+#include "expected_calibration.h"
 #include "fake_video_card.h"
 #include "icc_builder.h"
 #include "keeper.h"
 #include "keeper_lock.h"
 #include "monitor_assignments.h"
+#include "output_status.h"
 #include "session_programs.h"
 
 using namespace rampolo;
@@ -22,8 +25,15 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// A card whose outputs another program may hold (wlroots'): it notes each
+// output the keeper has it ask for again.
+struct HeldOutputsCard : FakeVideoCard {
+    std::vector<std::string> askedAgain;
+    void askAgain(const Output& output) override { askedAgain.push_back(output.name); }
+};
+
 struct KeeperFixture : ::testing::Test {
-    FakeVideoCard card;
+    HeldOutputsCard card;
     TempDir dir;
     MonitorAssignments assignments;
     std::vector<std::string> log;
@@ -190,7 +200,10 @@ TEST_F(KeeperFixture, WithoutRampolosAssignmentTheDesktopsProfileIsKept)
 }
 
 // wlroots: the compositor never tells a ramp; an output nobody holds is
-// loaded (and then held), one another program holds is left to it.
+// loaded (and then held), one another program holds is left to it. The
+// keeper's back-off alone decides when to ask for it again (the card never
+// does on its own): after a minute, then twice as long each time it is
+// still held; once it is free, the calibration is loaded.
 TEST_F(KeeperFixture, WhereRampsCannotBeReadTheHolderDecides)
 {
     assign("DP-1", "warm.icc");
@@ -202,7 +215,66 @@ TEST_F(KeeperFixture, WhereRampsCannotBeReadTheHolderDecides)
     check();
     EXPECT_TRUE(holds("DP-1", warm));
     EXPECT_EQ(card.writes, writes + 1) << "only DP-1 is loaded";
-    EXPECT_NE(std::find(log.begin(), log.end(), "DP-2 (Right): held by another program: left to it"), log.end());
+    EXPECT_TRUE(logged("DP-2 (Right): held by another program: left to it, asked for again in 60 s"))
+        << ::testing::PrintToString(log);
+    // Held by Rampolo from now on: its ramp is the one loaded.
+    card.list[0].holder = RampHolder::Rampolo;
+    card.readRefused.erase("DP-1");
+
+    const struct {
+        std::chrono::seconds later;
+        std::size_t askedAgain; // so far
+    } steps[] = {{59s, 0}, {2s, 1}, {61s, 1}, {60s, 2}, {200s, 2}, {41s, 3}};
+    for (const auto& step : steps) {
+        check(step.later);
+        EXPECT_EQ(card.askedAgain.size(), step.askedAgain) << step.later.count() << " s later";
+    }
+    EXPECT_EQ(card.askedAgain, std::vector<std::string>(3, "DP-2"));
+    EXPECT_EQ(card.writes, writes + 1) << "still held: never loaded over";
+    EXPECT_EQ(linesWith("held by another program"), 1u) << "said once while it holds the output";
+
+    // The other program lets go: found free when next asked for, loaded.
+    card.list[1].holder = RampHolder::Nobody;
+    card.readRefused.erase("DP-2");
+    check(480s);
+    EXPECT_EQ(card.askedAgain.size(), 4u);
+    EXPECT_TRUE(holds("DP-2", cool)) << ::testing::PrintToString(log);
+    EXPECT_TRUE(logged("DP-2 (Right): trying again after 480 s")) << ::testing::PrintToString(log);
+}
+
+// The keeper and the status (displays, the Video Card window) turn an
+// assigned profile into its calibration one way: a file larger than any
+// profile is refused by both, with the same reason, before a byte is read.
+TEST_F(KeeperFixture, TheKeeperAndTheStatusReadAnAssignedProfileOneWay)
+{
+    const std::filesystem::path huge = dir / "huge.icc";
+    std::ofstream(huge).put('\0');
+    std::filesystem::resize_file(huge, kMostProfileBytes + 1); // sparse: nothing is written
+    card.profiles["DP-1"] = {"colord", huge.string(), {}, false};
+    card.profiles["DP-2"] = {"colord", (dir / "warm.icc").string(), {}, false};
+    const std::string reason = "larger than 64 MiB, more than any profile";
+    check();
+    EXPECT_TRUE(logged("DP-1 (Left): its assigned profile " + huge.string() + " cannot be read (" + reason +
+                       "): left as it is"))
+        << ::testing::PrintToString(log);
+    EXPECT_EQ(card.ramps["DP-1"], VideoRamp::identity(256));
+    EXPECT_TRUE(holds("DP-2", warm));
+
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    const std::string saved = config ? config : "";
+    setenv("XDG_CONFIG_HOME", dir.path().c_str(), 1); // no assignments of Rampolo's
+    std::vector<Output> outputs;
+    std::string why;
+    ASSERT_TRUE(card.outputs(outputs, why)) << why;
+    const std::vector<OutputStatus> statuses = outputStatuses(card, outputs);
+    if (config)
+        setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+    else
+        unsetenv("XDG_CONFIG_HOME");
+    ASSERT_EQ(statuses.size(), 2u);
+    EXPECT_EQ(statuses[0].verdictKey, "cannot verify");
+    EXPECT_NE(statuses[0].verdictText.find(reason), std::string::npos) << statuses[0].verdictText;
+    EXPECT_EQ(statuses[1].verdictKey, "identical") << statuses[1].verdictText;
 }
 
 // keep --output NAME with no such output connected: a misspelt name, or a
