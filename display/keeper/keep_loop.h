@@ -30,10 +30,12 @@ struct KeepLoopOptions {
 };
 
 // The keeper's one loop: waits on the display server's events, the other
-// sources, the interval and SIGTERM/SIGINT, and checks at start, every
-// interval, and once things settle after an event. Returns 0 when asked to
-// stop (ramps left as loaded), 1 when the display server went away (said
-// through the log with the reason).
+// sources, the interval and SIGTERM/SIGINT/SIGUSR1, each registered once
+// with its handler (loop_waiter.h), and checks at start, every interval,
+// once things settle after an event, and at once when SIGUSR1 asks for a
+// check. Returns 0 when asked to stop (ramps left as loaded, or dropped by
+// a compositor whose ramps die with their program), 1 when the display
+// server went away (said through the log with the reason).
 //
 // On Windows (keep_loop_windows.cpp) the events are a hidden window's
 // messages (display changes, monitors plugged in, resume, unlock) and

@@ -1,7 +1,10 @@
 #include "session_events.h"
 
+#include <cstdlib>
 #include <ctime>
+#include <string_view>
 #include <systemd/sd-bus.h>
+#include <unistd.h>
 
 #include "sd_bus_handles.h"
 
@@ -18,12 +21,76 @@ struct SessionEvents::Bus {
 
 namespace {
 
+constexpr const char* kLogind = "org.freedesktop.login1";
+constexpr const char* kManagerPath = "/org/freedesktop/login1";
+constexpr const char* kManager = "org.freedesktop.login1.Manager";
 constexpr const char* kSleepRule = "type='signal',sender='org.freedesktop.login1',"
                                    "interface='org.freedesktop.login1.Manager',member='PrepareForSleep'";
-// Any session's unlock: the keeper may run as a user service, outside the
-// session it serves, and one check too many costs nothing.
-constexpr const char* kUnlockRule = "type='signal',sender='org.freedesktop.login1',"
-                                    "interface='org.freedesktop.login1.Session',member='Unlock'";
+// Another user's session, or another session of this user's on another
+// seat, unlocked says nothing of this session's screens.
+std::string unlockRule(const std::string& session)
+{
+    return "type='signal',sender='org.freedesktop.login1',path='" + session +
+           "',interface='org.freedesktop.login1.Session',member='Unlock'";
+}
+
+// The object path one of logind's Manager methods answers with; empty
+// with the reason when it answers none.
+template <typename... Arguments>
+std::string askManager(sd_bus* bus, const char* method, std::string& reason, const char* types,
+                       Arguments... arguments)
+{
+    const SdBus* sd = SdBus::get();
+    BusError error;
+    BusMessage reply;
+    const char* path = nullptr;
+    int r = sd->call_method(bus, kLogind, kManagerPath, kManager, method, &error.e, &reply.m, types, arguments...);
+    if (r >= 0)
+        r = sd->message_read(reply.m, "o", &path);
+    if (r < 0 || !path) {
+        reason = std::string(method) + ": " + error.text(r);
+        return {};
+    }
+    return path;
+}
+
+// logind's object for the session the keeper serves: the one
+// XDG_SESSION_ID names, else the one this process belongs to, else the
+// user's graphical session (a user service runs outside every session).
+// Empty with the reasons when logind names none.
+std::string ownSession(sd_bus* bus, std::string& reason)
+{
+    std::string why;
+    if (const char* id = std::getenv("XDG_SESSION_ID"); id && *id) {
+        if (std::string path = askManager(bus, "GetSession", why, "s", id); !path.empty())
+            return path;
+        reason = why + "; ";
+    }
+    if (std::string path = askManager(bus, "GetSessionByPID", why, "u", static_cast<std::uint32_t>(getpid()));
+        !path.empty())
+        return path;
+    reason += why + "; ";
+    const std::string user = askManager(bus, "GetUser", why, "u", static_cast<std::uint32_t>(getuid()));
+    if (user.empty()) {
+        reason += why;
+        return {};
+    }
+    const SdBus* sd = SdBus::get();
+    BusError error;
+    BusMessage reply;
+    const char* id = nullptr;
+    const char* path = nullptr;
+    int r = sd->call_method(bus, kLogind, user.c_str(), "org.freedesktop.DBus.Properties", "Get", &error.e, &reply.m,
+                            "ss", "org.freedesktop.login1.User", "Display");
+    if (r >= 0)
+        r = sd->message_read(reply.m, "v", "(so)", &id, &path);
+    // "/" names no session: the user has no graphical one.
+    if (r < 0 || !path || std::string_view(path) == "/") {
+        reason += "the user's graphical session: " + (r < 0 ? error.text(r) : std::string("none"));
+        return {};
+    }
+    return path;
+}
 
 } // namespace
 
@@ -56,13 +123,23 @@ std::unique_ptr<SessionEvents> SessionEvents::open(Log log, std::string& reason)
     };
     auto onUnlock = [](sd_bus_message*, void* self, sd_bus_error*) -> int {
         auto* e = static_cast<SessionEvents*>(self);
-        e->log_("a session was unlocked: checking every output");
+        e->log_("this session was unlocked: checking every output");
         e->recheck_ = true;
         return 0;
     };
     SessionEvents* self = events.get();
-    if (sd->add_match(self->bus_->bus, nullptr, kSleepRule, onSleep, self) < 0 ||
-        sd->add_match(self->bus_->bus, nullptr, kUnlockRule, onUnlock, self) < 0) {
+    if (sd->add_match(self->bus_->bus, nullptr, kSleepRule, onSleep, self) < 0) {
+        reason = "the system D-Bus refused to pass on logind's signals";
+        return nullptr;
+    }
+    // Asked once, at the start: a session keeps its object for its life.
+    sd->set_method_call_timeout(self->bus_->bus, 5000000);
+    std::string why;
+    const std::string session = ownSession(self->bus_->bus, why);
+    if (session.empty())
+        self->log_("unlocking is not watched: logind names no session of this user's (" + why +
+                   "); the interval's checks find it");
+    else if (sd->add_match(self->bus_->bus, nullptr, unlockRule(session).c_str(), onUnlock, self) < 0) {
         reason = "the system D-Bus refused to pass on logind's signals";
         return nullptr;
     }

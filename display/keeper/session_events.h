@@ -8,11 +8,13 @@
 
 namespace rampolo::display {
 
-// Resume from suspend and the unlocking of a session, as logind announces
-// them on the system bus (Manager.PrepareForSleep(false), Session.Unlock):
-// after either the video card may hold another ramp, and no display-server
-// event says so. Only signals from the owner of org.freedesktop.login1
-// count.
+// Resume from suspend and the unlocking of this user's session, as logind
+// announces them on the system bus (Manager.PrepareForSleep(false),
+// Session.Unlock on the session's own object): after either the video card
+// may hold another ramp, and no display-server event says so. Only signals
+// from the owner of org.freedesktop.login1 count, and only the unlocking
+// of the session XDG_SESSION_ID names, else of the one the keeper runs in,
+// else of the user's graphical session (the keeper run as a user service).
 class SessionEvents : public LoopSource {
 public:
     using Log = std::function<void(const std::string& line)>;

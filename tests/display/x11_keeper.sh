@@ -98,6 +98,29 @@ check "SIGTERM ends it with status 0, ramps left as loaded" \
   bash -c "[ $status -eq 0 ] && dispwin -d 1 -V '$work/night.cal' 2>&1 | grep -q 'IS loaded'"
 echo "       (ended $((($(date +%s%N) - start) / 1000000)) ms after SIGTERM)"
 
+# A keeper that checks once an hour: only what it is told makes it check
+# sooner. logind's Unlock counts for this session only (the stand-in's
+# session 1; SIGHUP has it announce session 2's); SIGUSR1 asks for a check.
+not() { ! "$@"; }
+dispwin -d 1 -c >/dev/null 2>&1
+"$cli" keep --interval 3600 2>>"$work/keep.log" &
+keeper=$!
+check "a keeper checking once an hour loads the calibration at its start" eventually loaded 1 "$work/warm.icc"
+dispwin -d 1 -c >/dev/null 2>&1
+kill -HUP "$logind_pid"
+sleep 2
+check "another session's unlock makes it check nothing" \
+  bash -c "! grep -q 'unlocked' '$work/keep.log' && ! dispwin -d 1 -V '$work/warm.icc' 2>&1 | grep -q 'IS loaded'"
+kill -USR2 "$logind_pid"
+check "this session's unlock makes it check at once" eventually logged "this session was unlocked: checking every output"
+check "... and put the calibration back" eventually loaded 1 "$work/warm.icc"
+dispwin -d 1 -c >/dev/null 2>&1
+check "... which stays away until it is asked" not loaded 1 "$work/warm.icc"
+kill -USR1 "$keeper"
+check "SIGUSR1 asks it for a check now" eventually logged "asked for a check (SIGUSR1): checking every output"
+check "... which puts the calibration back" eventually loaded 1 "$work/warm.icc"
+stop_keeper
+
 start_keeper
 eventually logged "stopped by SIGTERM" >/dev/null
 sleep 1
