@@ -10,6 +10,8 @@
 #include "durable_file.h"
 #include "file_access.h"
 #include "utf8_path.h"
+#include "whole_file.h"
+#include "user_folders.h"
 #include "utf8_text.h"
 
 namespace rampolo::display {
@@ -192,17 +194,6 @@ bool MonitorAssignments::set(const Output& output, const std::filesystem::path& 
     return true;
 }
 
-bool MonitorAssignments::noteSeen(const Output& output)
-{
-    const auto found = byMonitor_.find(output.monitorId);
-    if (found == byMonitor_.end() ||
-        (found->second.lastOutput == output.name && found->second.monitorName == output.monitorName))
-        return false;
-    found->second.lastOutput = output.name;
-    found->second.monitorName = output.monitorName;
-    return true;
-}
-
 bool MonitorAssignments::remove(const std::string& monitorId) { return byMonitor_.erase(monitorId) > 0; }
 
 const MonitorAssignment* MonitorAssignments::find(const std::string& monitorId) const
@@ -213,26 +204,10 @@ const MonitorAssignment* MonitorAssignments::find(const std::string& monitorId) 
 
 bool assignmentsFile(std::filesystem::path& file, std::string& reason)
 {
-    const std::filesystem::path store = std::filesystem::path("rampolo") / "assignments.json";
-#ifdef _WIN32
-    if (const wchar_t* appData = _wgetenv(L"APPDATA"); appData && *appData) {
-        file = std::filesystem::path(appData) / store;
-        return true;
-    }
-    reason = "APPDATA is not set";
-    return false;
-#else
-    if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && *config == '/') {
-        file = std::filesystem::path(config) / store;
-        return true;
-    }
-    if (const char* home = std::getenv("HOME"); home && *home) {
-        file = std::filesystem::path(home) / ".config" / store;
-        return true;
-    }
-    reason = "neither HOME nor an absolute XDG_CONFIG_HOME is set";
-    return false;
-#endif
+    if (!userConfigFolder(file, reason))
+        return false;
+    file /= std::filesystem::path("rampolo") / "assignments.json";
+    return true;
 }
 
 bool readAssignments(const std::filesystem::path& file, MonitorAssignments& assignments, std::string& reason)
@@ -242,18 +217,9 @@ try {
         assignments = MonitorAssignments();
         return true;
     }
-    const std::unique_ptr<ReadOnlyFile> opened = ReadOnlyFile::open(file, reason);
-    if (!opened) {
+    std::string text;
+    if (!readWholeFile(file, kMaxFileBytes, "larger than 16 MiB, more than any list of monitors", text, reason)) {
         reason = where + reason;
-        return false;
-    }
-    if (opened->size() > kMaxFileBytes) {
-        reason = where + "larger than 16 MiB, more than any list of monitors";
-        return false;
-    }
-    std::string text(static_cast<std::size_t>(opened->size()), '\0');
-    if (!text.empty() && !opened->readAt(text.data(), text.size(), 0)) {
-        reason = where + "the file could not be read to its end";
         return false;
     }
     if (!MonitorAssignments::parse(text, assignments, reason)) {

@@ -11,7 +11,8 @@
 namespace rampolo::display {
 
 // The profile a monitor keeps, and for people reading the file, the
-// monitor's name and the output it was last seen on.
+// monitor's name and the output it was on when it was assigned (no program
+// reads these two; the keeper says in its log where a monitor moved).
 struct MonitorAssignment {
     std::filesystem::path profile; // absolute
     std::string monitorName;
@@ -34,10 +35,6 @@ public:
     // from the current folder; false with the reason when that cannot be
     // known.
     bool set(const Output& output, const std::filesystem::path& profile, std::string& reason);
-    // Notes the output the monitor is on and its name; true when that
-    // changed what the store holds (the monitor has an assignment and was
-    // elsewhere or named otherwise).
-    bool noteSeen(const Output& output);
     // False when the monitor had no assignment.
     bool remove(const std::string& monitorId);
     // The monitor's assignment, or null.

@@ -149,21 +149,6 @@ TEST(MonitorAssignments, TwoMonitorsOfOneModelKeepTheirOwnProfiles)
     EXPECT_EQ(read.find(left.monitorId)->profile, "/icc/left-2.icc");
 }
 
-TEST(MonitorAssignments, AMonitorSeenOnAnotherPortIsNoted)
-{
-    MonitorAssignments store;
-    std::string reason;
-    ASSERT_TRUE(store.set(monitor("DP-1", "edid:A", "Old name"), "/a.icc", reason));
-    EXPECT_FALSE(store.noteSeen(monitor("DP-1", "edid:A", "Old name")));
-    EXPECT_FALSE(store.noteSeen(monitor("DP-3", "edid:unassigned", "")));
-    EXPECT_TRUE(store.noteSeen(monitor("HDMI-1", "edid:A", "Old name")));
-    EXPECT_EQ(store.find("edid:A")->lastOutput, "HDMI-1");
-    EXPECT_TRUE(store.noteSeen(monitor("HDMI-1", "edid:A", "New name")));
-    EXPECT_EQ(store.find("edid:A")->monitorName, "New name");
-    EXPECT_EQ(store.find("edid:A")->profile, "/a.icc");
-    EXPECT_EQ(store.find("edid:unassigned"), nullptr);
-}
-
 struct MalformedCase {
     const char* name;
     std::string text;
