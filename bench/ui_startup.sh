@@ -2,10 +2,11 @@
 # Start-up to first paint and peak memory of the real dialog against an empty
 # QDialog, alternating runs. Usage: bench/ui_startup.sh [RUNS]
 # Uses the current display, or the offscreen platform when there is none.
+# RAMPOLO_BUILD=folder measures another build tree.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-20}
-bin=build/ui_startup
+bin=${RAMPOLO_BUILD:-build}/ui_startup
 [ -x "$bin" ] || { echo "build first (./test.sh or ./run.sh)" >&2; exit 1; }
 [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] || export QT_QPA_PLATFORM=offscreen
 export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}

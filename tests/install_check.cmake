@@ -122,7 +122,7 @@ foreach(page rampolo-cli rampolo)
   set(${page}_text "${text}")
 endforeach()
 foreach(expected "rampolo-cli show [--json] --output NAME" "rampolo-cli reset [--output NAME]"
-                 "rampolo-cli export:" "--encoding {utf-16le,utf-8}" "Exit status: 0 success")
+                 "rampolo-cli export:" "--encoding {utf-16le,utf-8}" "Exit status: 0 success" "RAMPOLO_VIDEO_CARD")
   string(FIND "${rampolo-cli_text}" "${expected}" at)
   if(at EQUAL -1)
     message(FATAL_ERROR "man rampolo-cli does not say '${expected}':\n${rampolo-cli_text}")

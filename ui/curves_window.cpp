@@ -266,11 +266,7 @@ void CurvesWindow::fillCompareMenu()
 
 void CurvesWindow::compareWithFile()
 {
-    OpenFileRequest request;
-    request.title = QString::fromLatin1(texts::kCompareWithTitle);
-    request.filter = QString::fromLatin1(texts::kProfileFilter) + QStringLiteral(";;") +
-                     QString::fromLatin1(texts::kCalibrationOpenFilter);
-    request.initialFolder = platform_.profileFolder();
+    const OpenFileRequest request = calibrationFileRequest(texts::kCompareWithTitle, platform_.profileFolder());
     const std::optional<QString> chosen = platform_.openFile(this, request);
     if (!chosen)
         return;

@@ -41,13 +41,7 @@ bool isProfileFileName(const QString& path)
 
 void MainDialog::onSelectProfile()
 {
-    OpenFileRequest request;
-    request.title = QString::fromLatin1(texts::kSelectProfileTitle);
-    // Profiles first, as they always were; Argyll's calibration files second.
-    request.filter = QString::fromLatin1(texts::kProfileFilter) + QStringLiteral(";;") +
-                     QString::fromLatin1(texts::kCalibrationOpenFilter);
-    request.initialFolder = profileFolder_;
-    request.fileMustExist = true;
+    const OpenFileRequest request = calibrationFileRequest(texts::kSelectProfileTitle, profileFolder_);
     const std::optional<QString> chosen = platform_.openFile(this, request);
     if (!chosen) {
         profilePath_.clear();

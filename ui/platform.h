@@ -7,6 +7,8 @@
 #include <memory>
 #include <optional>
 
+#include "ui_texts.h"
+
 class QWidget;
 
 namespace rampolo {
@@ -23,6 +25,18 @@ struct OpenFileRequest {
     QString initialFolder;
     bool fileMustExist = true;
 };
+
+// Opening a calibration: profiles first, as they always were, Argyll's
+// calibration files second; the same in every window that opens one.
+inline OpenFileRequest calibrationFileRequest(const char* title, const QString& initialFolder)
+{
+    OpenFileRequest request;
+    request.title = QString::fromLatin1(title);
+    request.filter = QString::fromLatin1(texts::kProfileFilter) + QStringLiteral(";;") +
+                     QString::fromLatin1(texts::kCalibrationOpenFilter);
+    request.initialFolder = initialFolder;
+    return request;
+}
 
 struct SaveFileRequest {
     QString title;

@@ -18,12 +18,7 @@ void VideoCardWindow::onAssign()
     if (!s || s->output.switchedOff)
         return;
     const display::Output output = s->output;
-    OpenFileRequest request;
-    request.title = QString::fromLatin1(texts::kAssignTitle);
-    // A calibration file is kept as well as a profile.
-    request.filter = QString::fromLatin1(texts::kProfileFilter) + QStringLiteral(";;") +
-                     QString::fromLatin1(texts::kCalibrationOpenFilter);
-    request.initialFolder = platform_.profileFolder();
+    const OpenFileRequest request = calibrationFileRequest(texts::kAssignTitle, platform_.profileFolder());
     const std::optional<QString> chosen = platform_.openFile(this, request);
     if (!chosen)
         return;

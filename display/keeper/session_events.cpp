@@ -1,27 +1,26 @@
 #include "session_events.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <ctime>
 #include <string_view>
 #include <systemd/sd-bus.h>
 #include <unistd.h>
 
+#include "bus_connection.h"
 #include "sd_bus_handles.h"
 
 namespace rampolo::display {
 
 struct SessionEvents::Bus {
-    sd_bus* bus = nullptr;
-    ~Bus()
-    {
-        if (bus)
-            SdBus::get()->flush_close_unref(bus);
-    }
+    BusConnection connection;
 };
 
 namespace {
 
 constexpr const char* kLogind = "org.freedesktop.login1";
+// Finding this session asks logind at start; no question waits longer.
+constexpr std::uint64_t kCallTimeoutMicroseconds = 5'000'000;
 constexpr const char* kManagerPath = "/org/freedesktop/login1";
 constexpr const char* kManager = "org.freedesktop.login1.Manager";
 constexpr const char* kSleepRule = "type='signal',sender='org.freedesktop.login1',"
@@ -100,17 +99,10 @@ SessionEvents::~SessionEvents() = default;
 
 std::unique_ptr<SessionEvents> SessionEvents::open(Log log, std::string& reason)
 {
-    const SdBus* sd = SdBus::get();
-    if (!sd) {
-        reason = "libsystemd, which reaches the system D-Bus, cannot be loaded";
-        return nullptr;
-    }
     auto bus = std::make_unique<Bus>();
-    if (const int r = sd->open_system(&bus->bus); r < 0) {
-        bus->bus = nullptr;
-        reason = "no system D-Bus";
+    if (!bus->connection.open(BusConnection::Which::System, kCallTimeoutMicroseconds, reason))
         return nullptr;
-    }
+    const SdBus* sd = SdBus::get();
     std::unique_ptr<SessionEvents> events(new SessionEvents(std::move(bus), std::move(log)));
     auto onSleep = [](sd_bus_message* m, void* self, sd_bus_error*) -> int {
         int starting = 1;
@@ -128,36 +120,35 @@ std::unique_ptr<SessionEvents> SessionEvents::open(Log log, std::string& reason)
         return 0;
     };
     SessionEvents* self = events.get();
-    if (sd->add_match(self->bus_->bus, nullptr, kSleepRule, onSleep, self) < 0) {
+    if (sd->add_match(self->bus_->connection.get(), nullptr, kSleepRule, onSleep, self) < 0) {
         reason = "the system D-Bus refused to pass on logind's signals";
         return nullptr;
     }
     // Asked once, at the start: a session keeps its object for its life.
-    sd->set_method_call_timeout(self->bus_->bus, 5000000);
     std::string why;
-    const std::string session = ownSession(self->bus_->bus, why);
+    const std::string session = ownSession(self->bus_->connection.get(), why);
     if (session.empty())
         self->log_("unlocking is not watched: logind names no session of this user's (" + why +
                    "); the interval's checks find it");
-    else if (sd->add_match(self->bus_->bus, nullptr, unlockRule(session).c_str(), onUnlock, self) < 0) {
+    else if (sd->add_match(self->bus_->connection.get(), nullptr, unlockRule(session).c_str(), onUnlock, self) < 0) {
         reason = "the system D-Bus refused to pass on logind's signals";
         return nullptr;
     }
     return events;
 }
 
-int SessionEvents::descriptor() const { return SdBus::get()->get_fd(bus_->bus); }
+int SessionEvents::descriptor() const { return SdBus::get()->get_fd(bus_->connection.get()); }
 
 short SessionEvents::events() const
 {
-    const int e = SdBus::get()->get_events(bus_->bus);
+    const int e = SdBus::get()->get_events(bus_->connection.get());
     return static_cast<short>(e < 0 ? 0 : e);
 }
 
 int SessionEvents::timeoutMilliseconds() const
 {
     std::uint64_t until = 0;
-    if (SdBus::get()->get_timeout(bus_->bus, &until) <= 0 || until == UINT64_MAX)
+    if (SdBus::get()->get_timeout(bus_->connection.get(), &until) <= 0 || until == UINT64_MAX)
         return -1;
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
@@ -167,7 +158,7 @@ int SessionEvents::timeoutMilliseconds() const
 
 void SessionEvents::ready(bool& recheck)
 {
-    while (SdBus::get()->process(bus_->bus, nullptr) > 0) {}
+    while (SdBus::get()->process(bus_->connection.get(), nullptr) > 0) {}
     if (recheck_)
         recheck = true;
     recheck_ = false;

@@ -16,6 +16,7 @@
 #include "colord.h"
 #include "gamma_control.h"
 #include "keeper_coordination.h"
+#include "user_folders.h"
 #include "wayland_connection.h"
 #include "wayland_output.h"
 #include "wlr-gamma-control-unstable-v1-client-protocol.h"
@@ -371,8 +372,7 @@ std::unique_ptr<VideoCard> openWlrootsVideoCard(std::string& reason)
     // libwayland says why a connection failed on standard error, which is
     // the tool's to write; the reason is ours to give.
     wl_log_set_handler_client([](const char*, va_list) {});
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (*socket != '/' && !(runtime && *runtime == '/')) {
+    if (*socket != '/' && !userRuntimeFolder()) {
         reason = std::string("the Wayland compositor ") + socket +
                  " cannot be found: XDG_RUNTIME_DIR, the folder of its socket, is not set";
         return nullptr;
