@@ -41,11 +41,18 @@ bool listX11Outputs(xcb_connection_t* connection, X11Answers& answers,
     const int count = xcb_randr_get_screen_resources_current_outputs_length(resources.get());
     std::map<xcb_randr_crtc_t, std::vector<std::size_t>> byCrtc;
     // The ramps' replies give their sizes, and each is kept for the first
-    // read of its CRTC, so listing and reading cost no third trip. The
-    // monitors' EDIDs travel with the outputs' information.
+    // read of its CRTC, so listing and reading cost no further trip. The
+    // monitors' EDIDs and every CRTC's ramp travel with the outputs'
+    // information: which CRTC drives which output is not known before it
+    // comes back, and a ramp asked for then would cost a round trip of its
+    // own. A CRTC that drives nothing costs its reply, unread.
     std::vector<xcb_randr_get_output_info_cookie_t> infoCookies;
     std::vector<std::optional<xcb_randr_get_output_property_cookie_t>> edidCookies;
     std::map<xcb_randr_crtc_t, xcb_randr_get_crtc_gamma_cookie_t> rampCookies;
+    const xcb_randr_crtc_t* crtcs = xcb_randr_get_screen_resources_current_crtcs(resources.get());
+    const int crtcCount = xcb_randr_get_screen_resources_current_crtcs_length(resources.get());
+    for (int k = 0; k < crtcCount; ++k)
+        rampCookies.emplace(crtcs[k], xcb_randr_get_crtc_gamma(connection, crtcs[k]));
     for (int k = 0; k < count; ++k) {
         infoCookies.push_back(xcb_randr_get_output_info(connection, ids[k], resources->config_timestamp));
         edidCookies.push_back(edidAtom == XCB_NONE
@@ -69,6 +76,8 @@ bool listX11Outputs(xcb_connection_t* connection, X11Answers& answers,
                 if (edidCookies[j])
                     answers.discard(edidCookies[j]->sequence);
             }
+            for (const auto& [crtc, cookie] : rampCookies)
+                answers.discard(cookie.sequence);
             return false;
         }
         if (!info)
@@ -94,6 +103,10 @@ bool listX11Outputs(xcb_connection_t* connection, X11Answers& answers,
         result.push_back(std::move(output));
     }
     for (const auto& [crtc, cookie] : rampCookies) {
+        if (!byCrtc.count(crtc)) {
+            answers.discard(cookie.sequence); // drives no connected output
+            continue;
+        }
         std::string ignored;
         Reply<xcb_randr_get_crtc_gamma_reply_t> gamma;
         if (!answers.lost())
