@@ -6,7 +6,7 @@ namespace rampolo {
 // connection and never answers it. While one of these lives, the tool gives
 // the server `seconds` to answer and otherwise says so on standard error
 // and exits with status 1. Later requests have their own limit
-// (x11_randr.cpp). Nothing on Windows, whose calls do not wait on a server.
+// (x11_answers.cpp). Nothing on Windows, whose calls do not wait on a server.
 class ConnectWatchdog {
 public:
     // What to do when the server has not answered in time: end the tool

@@ -13,8 +13,8 @@ namespace rampolo {
 // Many durable writes with the same promise as writeFileDurably for each
 // file, at a fraction of the cost: temporary files are written as they come,
 // then flushed with one sync of their file system per chunk, then renamed.
-// On a real disk a flush per file is a disk round trip each; the README's
-// batch figure shows the difference (14.6 x against 1.2 x).
+// On a real disk a flush per file is a disk round trip each; the measured
+// batch figure (docs/measured.md) shows the difference (14.6 x against 1.2 x).
 class DurableBatch {
 public:
     explicit DurableBatch(const FileOps& ops = systemFileOps(), std::size_t chunk = 256);

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Takes the README's screenshots from the real program under Xvfb:
+# Takes the README's screenshots (in docs/) from the real program under Xvfb:
 # docs/dialog.png (a profile given on the command line) and docs/curves.png
 # (the Curves button pressed from the keyboard). Usage: scripts/screenshots.sh [PROFILE] [DPI]
 set -euo pipefail

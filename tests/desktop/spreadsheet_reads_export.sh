@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # A spreadsheet program (Gnumeric's ssconvert) reads both CSV files back to
 # the same cells rampolo-cli writes: the UTF-8 file as it is, the documented
-# UTF-16LE file when told its encoding (as the README says to do).
+# UTF-16LE file when told its encoding (as docs/file_formats.md says to do).
 # Usage: spreadsheet_reads_export.sh RAMPOLO_CLI PROFILE. Exits 77 without ssconvert.
 set -euo pipefail
 cli=$1 profile=$2
