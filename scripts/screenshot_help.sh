@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The help page's screenshots and docs/video_card_kept.png, the Video Card
-# window with a kept output, from the real program on a real X server (Xorg with the dummy
-# driver, as the tests start it). DUMMY0 shows a monitor named
+# window with a kept output, from the real program on a real X server (Xorg
+# with the dummy driver, as the tests start it). DUMMY0 shows a monitor named
 # "DELL U2415" whose assigned profile (rampolo-cli assign) is the sample,
 # kept loaded by rampolo-cli keep; DUMMY1 holds warmer curves Argyll made
 # and loaded, no profile assigned. Keep calibration loaded at login is
