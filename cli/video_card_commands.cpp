@@ -186,7 +186,6 @@ int displaysCommand(const DisplaysRequest& request, std::ostream& out, std::ostr
     }
     if (outputs.empty()) {
         std::vector<Output> none;
-        std::string reason;
         display::chooseOutputs(outputs, {}, none, reason);
         err << "rampolo-cli: " << reason << "\n";
         return 1;

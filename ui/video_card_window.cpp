@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "card_answers.h"
+#include "expected_calibration.h"
 #include "messages.h"
 #include "mnemonic.h"
 #include "monitor_assignments.h"
@@ -37,8 +38,7 @@ void addSwitchedOffProfiles(display::VideoCard& card, std::vector<display::Outpu
             continue;
         s.profile = display::profileToKeep(card, s.output, assignments);
         ExpectedCalibration expected;
-        if (s.profile && (s.profile->path.empty() ? loadExpectedCalibration(s.profile->bytes, expected)
-                                                  : loadExpectedCalibration(s.profile->path, expected)))
+        if (s.profile && display::loadProfileCalibration(*s.profile, expected))
             s.expected = std::move(expected);
     }
 }

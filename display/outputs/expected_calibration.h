@@ -38,5 +38,7 @@ LoadResult loadProfileCalibration(const std::filesystem::path& path, ProfileCali
 LoadResult loadProfileCalibration(const std::filesystem::path& path, ExpectedCalibration& expected);
 // From an assigned profile: its file, or the bytes its source holds.
 LoadResult loadProfileCalibration(const AssignedProfile& profile, ProfileCalibration& calibration);
+// The same, where only the calibration is wanted (each output's status).
+LoadResult loadProfileCalibration(const AssignedProfile& profile, ExpectedCalibration& expected);
 
 } // namespace rampolo::display

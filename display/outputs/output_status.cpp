@@ -60,11 +60,11 @@ OutputStatus statusOf(VideoCard& card, const Output& output, const MonitorAssign
         s.verdictText = linear ? "linear, no profile assigned" : "not linear; no profile assigned to compare with";
         return s;
     } else {
-        ProfileCalibration calibration;
-        const LoadResult loaded = loadProfileCalibration(*s.profile, calibration);
+        ExpectedCalibration expected;
+        const LoadResult loaded = loadProfileCalibration(*s.profile, expected);
         if (loaded) {
-            s.comparison = compareWithCalibration(s.ramp, calibration.expected.table);
-            s.expected = std::move(calibration.expected);
+            s.comparison = compareWithCalibration(s.ramp, expected.table);
+            s.expected = std::move(expected);
         } else {
             s.comparison.reason = oneLine(loadFailureText(loaded.outcome), loaded.reason);
         }

@@ -1,5 +1,6 @@
 #include "profile_assignment.h"
 
+#include "expected_calibration.h"
 #include "messages.h"
 #include "monitor_assignments.h"
 
@@ -18,8 +19,8 @@ ProfileAssignment assignProfile(const Output& output, const std::filesystem::pat
                                 const ColordAssigner& colord, const KeeperKeeps& keeperKeeps)
 {
     ProfileAssignment result;
-    // Only a profile that can be kept is recorded.
-    if (const LoadResult loaded = loadExpectedCalibration(profile, result.expected); !loaded) {
+    // Only a profile that can be kept is recorded: read as the keeper reads it.
+    if (const LoadResult loaded = loadProfileCalibration(profile, result.expected); !loaded) {
         result.failure = ProfileAssignment::Failure::Profile;
         result.reason = oneLine(loadFailureText(loaded.outcome), loaded.reason);
         return result;

@@ -125,8 +125,9 @@ TEST(CliAssign, TheKeeperIsNamedOnlyWhereOneRunsOrStartsAtLogin)
         card.list[0].monitorId = "edid:RMP0001-1001";
         setVideoCardOpener([&card](std::string&) { return card.open(); });
         std::optional<RunningKeeper> keeper;
-        if (c.running)
+        if (c.running) {
             ASSERT_TRUE(keeper.emplace().running());
+        }
 
         std::ostringstream out, err;
         const int status = runCli({"assign", (dir / "p.icc").string(), "--output", "DP-1"}, out, err);

@@ -360,8 +360,6 @@ const char* waylandSocket()
 
 } // namespace
 
-bool wlrootsServes() { return waylandSocket(); }
-
 std::unique_ptr<VideoCard> openWlrootsVideoCard(std::string& reason)
 {
     const char* socket = waylandSocket();

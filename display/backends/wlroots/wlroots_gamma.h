@@ -19,8 +19,6 @@ namespace rampolo::display {
 // ramp, without an answer to the asker. Each output is asked once per
 // listing of a newly seen output and once per load, never in between.
 
-// Serves a Wayland session (WAYLAND_DISPLAY set); connects to nothing.
-bool wlrootsServes();
 // The compositor WAYLAND_DISPLAY names. Null with the reason when there is
 // none to connect to, it offers no gamma control, or it does not answer
 // within a few seconds.
