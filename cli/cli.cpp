@@ -9,6 +9,9 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <array>
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
 #include <functional>
 
 #include "cli_texts.h"
@@ -78,6 +81,7 @@ struct Requests {
     KeepRequest keep;
     double intervalSeconds = 2.0;
     AssignRequest assign;
+    NightRequest night;
     std::string helpTopic;
 };
 
@@ -105,6 +109,50 @@ std::vector<std::pair<std::string, bool>> sidesInOrder(const CLI::App& diff, con
             sides.emplace_back(r.diffFiles[files++], false);
     }
     return sides;
+}
+
+// A temperature as night takes it: whole kelvin within the range.
+int kelvinAsked(const std::string& text, const char* what)
+{
+    char* end = nullptr;
+    errno = 0;
+    const long kelvin = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || errno != 0 || !std::isdigit(static_cast<unsigned char>(text[0])))
+        throw UsageProblem(std::string(what) + ": \"" + text + "\" is no temperature (whole kelvin, " +
+                           std::to_string(kNightLightLowest) + " to " + std::to_string(kNightLightHighest) + ")");
+    if (const std::optional<std::string> problem = kelvinProblem(static_cast<double>(kelvin)))
+        throw UsageProblem(std::string(what) + ": " + *problem);
+    return static_cast<int>(kelvin);
+}
+
+// The settings night's values ask for; the temperature, where none is
+// given, is filled in from the current settings by the command.
+NightLightSettings nightSettingsAsked(NightRequest& n)
+{
+    NightLightSettings s;
+    std::string reason;
+    n.temperatureGiven = !n.temperature.empty() || (!n.value.empty() && n.value != "off");
+    if (!n.temperature.empty())
+        s.kelvin = kelvinAsked(n.temperature, "--temperature");
+    if (n.value == "off") {
+        s.mode = NightLightSettings::Mode::Off;
+    } else if (!n.value.empty()) {
+        s.mode = NightLightSettings::Mode::Always;
+        s.kelvin = kelvinAsked(n.value, "KELVIN");
+    } else if (!n.from.empty()) {
+        s.mode = NightLightSettings::Mode::Times;
+        if (!parseTimeOfDay(n.from, s.fromMinute, reason))
+            throw UsageProblem("--from: " + reason);
+        if (!parseTimeOfDay(n.to, s.toMinute, reason))
+            throw UsageProblem("--to: " + reason);
+        if (s.fromMinute == s.toMinute)
+            throw UsageProblem("--from and --to are the same time: a night between them has no length");
+    } else {
+        s.mode = NightLightSettings::Mode::Location;
+        if (!parseLocation(n.location, s.latitude, s.longitude, reason))
+            throw UsageProblem("--location: " + reason);
+    }
+    return s;
 }
 
 CLI::App* addCommand(CLI::App& program, const Command& texts, Run& run, std::function<int()> body)
@@ -233,6 +281,25 @@ void declare(CLI::App& program, Requests& r, Run& run, UsageProblems& p, std::os
         CLI::Option* uninstall = flagOption(*keep, "--uninstall", r.keep.uninstall, kUninstallOption);
         install->excludes(uninstall)->excludes(keptOutputs)->excludes(interval);
         uninstall->excludes(keptOutputs)->excludes(interval);
+    }
+
+    CLI::App* night = addCommand(program, kNight, run, [&] {
+        NightRequest& n = r.night;
+        const bool times = !n.from.empty() || !n.to.empty();
+        if ((times && (n.from.empty() || n.to.empty() || !n.location.empty())) ||
+            (!n.value.empty() && (times || !n.location.empty() || !n.temperature.empty())) ||
+            (!n.temperature.empty() && !times && n.location.empty()))
+            throw UsageProblem(kNightTakes);
+        if (!n.value.empty() || times || !n.location.empty())
+            n.settings = nightSettingsAsked(n);
+        return nightCommand(n, out, err);
+    });
+    if (declared(kNight)) {
+        valueOption(p, *night, "VALUE", r.night.value, kNightArgument)->type_name("KELVIN|off");
+        valueOption(p, *night, "--from", r.night.from, kFromOption, kTimeValue);
+        valueOption(p, *night, "--to", r.night.to, kNightToOption, kTimeValue);
+        valueOption(p, *night, "--location", r.night.location, kLocationOption, kLocationValue);
+        valueOption(p, *night, "--temperature", r.night.temperature, kTemperatureOption, kKelvinValue);
     }
 
     // `help [COMMAND]`: not listed (an empty group hides it).

@@ -111,9 +111,28 @@ inline constexpr Command kKeep = {
     "removes the shortcut.",
     "The keeper's report could not be written",
 };
+inline constexpr Command kNight = {
+    "night",
+    "Rampolo's night light: the calibration warmed in the evening, applied by the keeper",
+    "night KELVIN | off\n"
+    "night --from HH:MM --to HH:MM [--temperature KELVIN]\n"
+    "night --location LAT,LON [--temperature KELVIN]\n"
+    "night",
+    "Each channel of the calibration is multiplied by the factors of a black body at KELVIN (1000 to 10000; "
+    "6500 changes nothing), as GNOME's night light does: the screen stays calibrated, only warmer. KELVIN alone "
+    "holds from now until `night off`; --from and --to each night in local time; --location between sunset and "
+    "sunrise there, the temperature moving with the sun from 3 degrees above the horizon to 6 below. Without "
+    "--temperature the last one set (3400 at first). `night` alone says what is set and what each output shows.\n"
+    "\n"
+    "The setting is kept in $XDG_CONFIG_HOME/rampolo/night-light.json (Windows: "
+    "%APPDATA%\\rampolo\\night-light.json). The keeper (`keep`) applies it, fading each change over a minute, "
+    "and takes it off when it ends; a running keeper is asked to take a change at once. Another night-light tool "
+    "on the same outputs is one too many: the keeper backs off from it and says which to turn off.",
+    "The night light could not be reported",
+};
 // Every command, in the order the help lists them.
-inline constexpr const Command* kCommands[] = {&kShow,  &kExport, &kDiff,   &kDisplays, &kVerify,
-                                               &kApply, &kReset,  &kAssign, &kKeep};
+inline constexpr const Command* kCommands[] = {&kShow,  &kExport, &kDiff,   &kDisplays, &kVerify, &kApply,
+                                               &kReset, &kAssign, &kKeep,   &kNight};
 
 // `help [COMMAND]`, kept from earlier versions beside --help; not listed.
 inline constexpr Command kHelp = {"help", "", "help [COMMAND]", "", "The help could not be shown"};
@@ -169,6 +188,16 @@ inline constexpr std::string_view kKeepOutputOption = "keep only this output (ag
 inline constexpr std::string_view kIntervalOption = "how often every ramp is read, in seconds (default 2)";
 inline constexpr std::string_view kInstallOption = "start the keeper at every login, and now";
 inline constexpr std::string_view kUninstallOption = "stop it and no longer start it at login";
+inline constexpr std::string_view kNightArgument = "a temperature in kelvin from now on, or off";
+inline constexpr std::string_view kFromOption = "the night's start, local time";
+inline constexpr std::string_view kNightToOption = "the night's end, local time";
+inline constexpr std::string_view kLocationOption = "night between sunset and sunrise at this latitude and longitude";
+inline constexpr std::string_view kTemperatureOption = "the night's temperature in kelvin (1000 to 10000)";
+inline constexpr const char* kKelvinValue = "KELVIN";
+inline constexpr const char* kTimeValue = "HH:MM";
+inline constexpr const char* kLocationValue = "LAT,LON";
+inline constexpr std::string_view kNightTakes =
+    "night takes KELVIN or off, or --from and --to, or --location, or nothing";
 
 // The words an option's value stands for.
 inline constexpr const char* kNameValue = "NAME";

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <chrono>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "cli_output.h"
+#include "night_light.h"
 
 namespace rampolo {
 
@@ -71,5 +73,15 @@ struct AssignRequest {
     bool remove = false;
 };
 int assignCommand(const AssignRequest& request, std::ostream& out, std::ostream& err);
+
+// night KELVIN | off | --from --to [--temperature] | --location [--temperature] | nothing
+struct NightRequest {
+    std::string value; // KELVIN or "off"
+    std::string from, to, location, temperature;
+    // As read from those (cli.cpp): the settings to make, or none to show them.
+    std::optional<NightLightSettings> settings;
+    bool temperatureGiven = false;
+};
+int nightCommand(const NightRequest& request, std::ostream& out, std::ostream& err);
 
 } // namespace rampolo

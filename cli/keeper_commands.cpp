@@ -18,6 +18,7 @@
 #include "login_start.h"
 #include "messages.h"
 #include "monitor_assignments.h"
+#include "night_light_settings.h"
 #include "output_access.h"
 #include "profile_assignment.h"
 #include "profile_loading.h"
@@ -68,6 +69,12 @@ bool readCurrentAssignments(MonitorAssignments& assignments, std::string& reason
 {
     std::filesystem::path file;
     return display::assignmentsFile(file, reason) && display::readAssignments(file, assignments, reason);
+}
+
+bool readCurrentNightLight(NightLightSettings& settings, std::string& reason)
+{
+    std::filesystem::path file;
+    return display::nightLightSettingsFile(file, reason) && display::readNightLightSettings(file, settings, reason);
 }
 
 // "2026-12-15 11:20:01": local time, to the second, as a log reader wants it.
@@ -407,6 +414,7 @@ int keepCommand(const KeepRequest& request, std::ostream& out, std::ostream& err
     log("keeping " + (request.outputs.empty() ? std::string("every connected output") : "the outputs asked for") +
         " on " + card->description() + ", checked every " + std::to_string(request.interval.count()) + " ms");
     Keeper keeper(*card, {request.outputs}, &readCurrentAssignments, log, &sessionPrograms);
+    keeper.setNightLight(&readCurrentNightLight, &display::momentNow);
     std::vector<display::LoopSource*> sources;
 #ifndef _WIN32
     // Windows tells of resumes and unlocks through the loop's own window.

@@ -10,6 +10,7 @@
 #include "expected_calibration.h"
 #include "messages.h"
 #include "keeper_lock.h"
+#include "night_light_report.h"
 #include "output_access.h"
 #include "keeper.h"
 #include "output_status.h"
@@ -197,7 +198,7 @@ int displaysCommand(const DisplaysRequest& request, std::ostream& out, std::ostr
     }
     // A switched-off output is listed as such; one whose ramp cannot be
     // read is a failure.
-    const std::vector<display::OutputStatus> statuses = display::outputStatuses(*card, outputs);
+    const std::vector<display::OutputStatus> statuses = display::outputStatuses(*card, outputs, display::nightLightAsker());
     int status = 0;
     for (const display::OutputStatus& s : statuses)
         if (!s.ramp.valid() && !s.output.switchedOff)
@@ -250,18 +251,23 @@ int verifyCommand(const RampRequest& request, std::ostream& out, std::ostream& e
     if (!card || !chooseOutputs(*card, request.output, outputs, err))
         return 1;
     int status = 0;
+    const auto night = display::nightLightAsker();
     for (const Output& o : outputs) {
         VideoRamp ramp;
         std::string reason;
         Comparison c;
-        if (display::readOutputRamp(*card, o, ramp, reason))
+        if (display::readOutputRamp(*card, o, ramp, reason)) {
             c = compareWithCalibration(ramp, table);
-        else
+            // The calibration warmed by Rampolo's night light is loaded too.
+            if (c.verdict > Verdict::Loaded)
+                c = compareWithNightLight(ramp, table, night(o.name));
+        } else {
             c.reason = reason;
+        }
         out << outputLabel(o) << ": " << verdictText(c) << " against " << request.profile << note << "\n";
         if (c.verdict != Verdict::CannotVerify)
             printComparisonFigures(c, out);
-        if (c.verdict != Verdict::Identical && c.verdict != Verdict::Loaded)
+        if (c.verdict > Verdict::WithNightLight)
             status = 1;
     }
     return status;

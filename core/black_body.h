@@ -8,14 +8,13 @@
 namespace rampolo {
 
 // Night-light tools warm the screen by scaling each channel of the ramp by
-// the colour of a black body at a lower temperature, red left at 1. These
-// are those factors as such tools use them: the Planckian locus's
-// chromaticity at `kelvin` (Krystek's 1985 rational fit, valid from 1000 K
-// to 15000 K), turned into linear sRGB, divided channel by channel by the
-// same at 6500 K (so 6500 K changes nothing, as the tools have it), scaled so
-// the largest channel is 1, and encoded with sRGB's transfer curve, since
-// the tools multiply the encoded ramp values. At 3500 K: red 1, green 0.801,
-// blue 0.548.
+// the colour of a black body at a lower temperature. These are the factors
+// they share: the Planckian locus's white at each temperature, normalised
+// so that D65 (6500 K) is 1, 1, 1 and the largest channel is 1, tabulated
+// every 100 K from 1000 K to 10000 K and interpolated linearly between
+// (colord's Planckian table, which GNOME's night light, gammastep and
+// redshift use). At 3500 K: red 1, green 0.7799, blue 0.5464. Temperatures
+// outside the table take its nearer end.
 std::array<double, kChannelCount> blackBodyFactors(double kelvin);
 
 // The warmest and coolest temperatures night-light tools set (a night light

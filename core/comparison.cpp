@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "black_body.h"
+#include "night_light.h"
 
 namespace rampolo {
 
@@ -135,6 +136,20 @@ Comparison compareWithCalibration(const VideoRamp& ramp, const VcgtTable& calibr
     return compare(rampFromTable(calibration, ramp.size()), ramp);
 }
 
+Comparison compareWithNightLight(const VideoRamp& ramp, const VcgtTable& calibration, int kelvin)
+{
+    const VideoRamp expected = rampFromTable(calibration, ramp.size());
+    if (kelvin != kNoNightLight && ramp.valid()) {
+        Comparison warmed = compare(withNightLight(expected, kelvin), ramp);
+        if (warmed.verdict == Verdict::Identical || warmed.verdict == Verdict::Loaded) {
+            warmed.verdict = Verdict::WithNightLight;
+            warmed.kelvin = kelvin;
+            return warmed;
+        }
+    }
+    return compare(expected, ramp);
+}
+
 const char* verdictKey(Verdict v)
 {
     switch (v) {
@@ -142,6 +157,8 @@ const char* verdictKey(Verdict v)
         return "identical";
     case Verdict::Loaded:
         return "loaded";
+    case Verdict::WithNightLight:
+        return "rampolo night light";
     case Verdict::NightLight:
         return "night light";
     case Verdict::ScaledEvenly:
@@ -169,8 +186,10 @@ std::string verdictText(const Comparison& comparison)
         return "identical";
     case Verdict::Loaded:
         return "loaded (within 1/255)";
+    case Verdict::WithNightLight:
+        return "the calibration with Rampolo's night light at " + std::to_string(comparison.kelvin) + " K";
     case Verdict::NightLight:
-        std::snprintf(buf, sizeof buf, "night light, about %d K (red %.3f, green %.3f, blue %.3f)%s", comparison.kelvin,
+        std::snprintf(buf, sizeof buf, "night light by another program, about %d K (red %.3f, green %.3f, blue %.3f)%s", comparison.kelvin,
                       comparison.scale[Red], comparison.scale[Green], comparison.scale[Blue],
                       comparison.overLinear ? " over a linear ramp: the calibration is not in it" : "");
         return buf;

@@ -20,6 +20,9 @@ struct ChannelDifference {
 enum class Verdict {
     Identical,    // every |difference| <= 2/65535
     Loaded,       // every |difference| <= 1/255, the threshold calibration suites use
+    // The calibration warmed by Rampolo's own night light (night_light.h),
+    // within 1/255: what its keeper applies (compareWithNightLight).
+    WithNightLight,
     NightLight,   // each channel the expected one (or the identity: overLinear) scaled by a black body's factor
                   // (black_body.h)
     ScaledEvenly, // every channel the expected one scaled by one constant below 1
@@ -39,7 +42,7 @@ struct Comparison {
     std::array<ChannelDifference, kChannelCount> channels{};
     // For NightLight and ScaledEvenly: each channel's factor.
     std::array<double, kChannelCount> scale{};
-    int kelvin = 0; // for NightLight: the temperature, to 100 K
+    int kelvin = 0; // for NightLight: the temperature, to 100 K; for WithNightLight: Rampolo's
     // For NightLight: the factors scale the identity, not the expected
     // calibration (a night-light tool that found a linear ramp).
     bool overLinear = false;
@@ -56,6 +59,11 @@ Comparison compare(const VideoRamp& expected, const VideoRamp& actual);
 // A ramp against a calibration evaluated at the ramp's own size (a linear
 // ramp against a linear calibration is identical, not "linear").
 Comparison compareWithCalibration(const VideoRamp& ramp, const VcgtTable& calibration);
+
+// The same where Rampolo's night light warms the calibration to `kelvin`
+// (its keeper says so): a ramp that is the warmed calibration is
+// WithNightLight; any other is compared with the calibration itself.
+Comparison compareWithNightLight(const VideoRamp& ramp, const VcgtTable& calibration, int kelvin);
 
 // Two calibrations side by side, in the three words a comparison of any two
 // uses: "identical", "within 1/255" or "differs".

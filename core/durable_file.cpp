@@ -132,4 +132,19 @@ WriteResult writeFileDurably(const std::filesystem::path& path, std::string_view
     }
 }
 
+std::string writeStepText(WriteError error)
+{
+    switch (error) {
+    case WriteError::CouldNotCreate:
+        return "the file could not be created";
+    case WriteError::CouldNotWrite:
+        return "the file could not be written";
+    case WriteError::CouldNotReplace:
+        return "the file could not be replaced";
+    case WriteError::None:
+        break;
+    }
+    return {};
+}
+
 } // namespace rampolo

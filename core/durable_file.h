@@ -24,6 +24,9 @@ struct WriteResult {
 // A symbolic link keeps pointing where it did; the file it names is replaced
 // and keeps its permissions.
 // A device, a pipe or a read-only file at the path is never replaced.
+// The step that failed, in words: "the file could not be replaced".
+std::string writeStepText(WriteError error);
+
 WriteResult writeFileDurably(const std::filesystem::path& path, std::string_view bytes,
                              const FileOps& ops = systemFileOps());
 

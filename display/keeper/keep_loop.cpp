@@ -1,5 +1,6 @@
 #include "keep_loop.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -210,6 +211,14 @@ int runKeepLoop(VideoCard& card, Keeper& keeper, const std::vector<LoopSource*>&
             if (t >= 0 && (timeout < 0 || t < timeout))
                 timeout = t;
         }
+        // A night light's fade steps between the interval's checks.
+        const std::optional<Keeper::Clock::time_point> step = checks.silent() ? std::nullopt : keeper.nextFadeStep();
+        if (step) {
+            const auto wait = std::chrono::ceil<std::chrono::milliseconds>(*step - Keeper::Clock::now()).count();
+            const int t = static_cast<int>(std::clamp<long long>(wait, 0, 60000));
+            if (timeout < 0 || t < timeout)
+                timeout = t;
+        }
         turn = {};
         if (!waiter.wait(timeout, reason)) {
             log(reason);
@@ -242,7 +251,8 @@ int runKeepLoop(VideoCard& card, Keeper& keeper, const std::vector<LoopSource*>&
             log("asked for a check (SIGUSR1): checking every output");
         // While the server is silent only the retry timer, or the one who
         // asks, checks.
-        if (((turn.due && !checks.silent()) || turn.settled || turn.asked) && !checks.now())
+        const bool stepDue = step.has_value() && Keeper::Clock::now() >= step.value_or(Keeper::Clock::time_point::max());
+        if (((turn.due && !checks.silent()) || turn.settled || turn.asked || stepDue) && !checks.now())
             return end(1);
     }
 }

@@ -4,18 +4,21 @@
 // plugged in, resumes, unlocks and the session's end.
 #include "keep_loop.h"
 
+#include <algorithm>
 #include <atomic>
+#include <optional>
 #include <windows.h>
 #include <dbt.h>
 #include <wtsapi32.h>
 
+#include "keeper_lock.h"
 #include "windows_text.h"
 
 namespace rampolo::display {
 
 namespace {
 
-constexpr wchar_t kWindowClass[] = L"RampoloKeeper";
+constexpr const wchar_t* kWindowClass = KeeperLock::kWindowClass;
 
 // The monitors' device interface class (GUID_DEVINTERFACE_MONITOR in the
 // driver kit's ntddvdeo.h, which mingw-w64 does not ship).
@@ -40,6 +43,7 @@ struct Handle {
 struct LoopState {
     const Keeper::Log& log;
     bool recheck = false;
+    bool asked = false; // a check now (keeper_lock.h: KeeperLock::askToCheck)
     bool stopped = false;
     // A resume comes as two messages (automatic, then by the user): said
     // once per settled check.
@@ -83,6 +87,9 @@ LRESULT CALLBACK keeperWindowProcedure(HWND window, UINT message, WPARAM w, LPAR
     case WM_WTSSESSION_CHANGE:
         if (w == WTS_SESSION_UNLOCK)
             state->announce("a session was unlocked: checking every output");
+        return 0;
+    case KeeperLock::kCheckMessage:
+        state->asked = true;
         return 0;
     case WM_CLOSE:
         // What taskkill /PID (without /F) and keep --uninstall send.
@@ -236,7 +243,7 @@ int runKeepLoop(VideoCard& card, Keeper& keeper, const std::vector<LoopSource*>&
         log("cannot wait for events: " + lastErrorText());
         return 1;
     }
-    LoopState state{log, false, false, {}};
+    LoopState state{log, false, false, false, {}};
     std::string reason;
     const KeeperWindow window(state, reason);
     if (!window) {
@@ -264,7 +271,13 @@ int runKeepLoop(VideoCard& card, Keeper& keeper, const std::vector<LoopSource*>&
     const HANDLE waits[] = {stop.h, interval.h, settle.h};
     constexpr DWORD kWaits = sizeof waits / sizeof waits[0];
     for (;;) {
-        const DWORD woke = MsgWaitForMultipleObjectsEx(kWaits, waits, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+        // A night light's fade steps between the interval's checks.
+        const std::optional<Keeper::Clock::time_point> step = keeper.nextFadeStep();
+        DWORD timeout = INFINITE;
+        if (step)
+            timeout = static_cast<DWORD>(std::clamp<long long>(
+                std::chrono::ceil<std::chrono::milliseconds>(*step - Keeper::Clock::now()).count(), 0, 60000));
+        const DWORD woke = MsgWaitForMultipleObjectsEx(kWaits, waits, timeout, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
         if (woke == WAIT_FAILED) {
             log("cannot wait for events: " + lastErrorText());
             return 1;
@@ -290,8 +303,12 @@ int runKeepLoop(VideoCard& card, Keeper& keeper, const std::vector<LoopSource*>&
         const bool due = woke == WAIT_OBJECT_0 + 1, settled = woke == WAIT_OBJECT_0 + 2;
         if (settled)
             state.announced.clear();
-        if (due || settled)
+        if (state.asked)
+            log("asked for a check: checking every output");
+        const bool stepDue = step && Keeper::Clock::now() >= *step;
+        if (due || settled || state.asked || stepDue)
             check();
+        state.asked = false;
     }
 }
 

@@ -8,6 +8,7 @@
 #include "fingerprint.h"
 #include "messages.h"
 #include "monitor_assignments.h"
+#include "night_light_report.h"
 #include "output_access.h"
 #include "utf8_path.h"
 
@@ -22,6 +23,9 @@ constexpr const char* kNightLight = "night light";
 constexpr const char* kNightLightOverLinear = "night light over linear";
 constexpr const char* kScaledEvenly = "scaled evenly";
 constexpr const char* kStartItAgain = "; to have both, start it again once the calibration is loaded";
+constexpr const char* kNightLightFading = "night light fading";
+
+double seconds(Keeper::Clock::time_point t) { return std::chrono::duration<double>(t.time_since_epoch()).count(); }
 
 } // namespace
 
@@ -73,6 +77,7 @@ bool Keeper::check(Clock::time_point now, std::string& lost)
         assignments = {};
     }
     assignmentsProblem_ = problem;
+    readNightLight(now);
 
     keptBytes_.clear();
     std::set<std::uint64_t> driven; // outputs sharing a CRTC share one ramp: checked once
@@ -133,7 +138,98 @@ bool Keeper::check(Clock::time_point now, std::string& lost)
         state.goneSaid = true;
     }
     publish(outputs);
+    reportNightLight();
     return true;
+}
+
+void Keeper::setNightLight(NightLightSource settings, Moments moments)
+{
+    nightSource_ = std::move(settings);
+    moments_ = std::move(moments);
+}
+
+void Keeper::readNightLight(Clock::time_point now)
+{
+    (void)now;
+    if (!nightSource_)
+        return;
+    NightLightSettings settings;
+    std::string problem;
+    if (!nightSource_(settings, problem)) {
+        if (problem != nightProblem_)
+            log_("Rampolo's night light settings cannot be read, so they stay as they were: " + problem);
+        nightProblem_ = problem;
+    } else {
+        nightProblem_.clear();
+        if (!(settings == night_))
+            log_("night light: " + nightLightSettingsText(settings));
+        night_ = settings;
+    }
+    nightTarget_ = scheduledKelvin(night_, moments_ ? moments_() : Moment{});
+}
+
+int Keeper::nightKelvinNow(MonitorState& state, const Output& output, const VideoRamp& calibration,
+                           const VideoRamp* ramp, Clock::time_point now)
+{
+    if (!state.nightLooked) {
+        // A keeper started again finds its night light where it left it.
+        state.nightLooked = true;
+        state.nightKelvin = kNoNightLight;
+        if (ramp && nightTarget_ != kNoNightLight &&
+            compare(withNightLight(calibration, nightTarget_), *ramp).verdict <= Verdict::Loaded)
+            state.nightKelvin = nightTarget_;
+    }
+    const double t = seconds(now);
+    if ((state.fade ? state.fade->to : state.nightKelvin) != nightTarget_) {
+        const int from = state.fade ? state.fade->kelvinAt(t) : state.nightKelvin;
+        state.fade = Fade{from, nightTarget_, t};
+        if (from == nightTarget_) {
+            state.fade.reset();
+        } else {
+            state.said = kNightLightFading;
+            log_(outputAndMonitor(output) + ": night light: from " + std::to_string(from) + " K to " +
+                 std::to_string(nightTarget_) + " K over a minute");
+        }
+    }
+    if (!state.fade)
+        return state.nightKelvin;
+    const int kelvin = state.fade->kelvinAt(t);
+    if (state.fade->doneAt(t))
+        state.fade.reset();
+    return kelvin;
+}
+
+std::optional<Keeper::Clock::time_point> Keeper::nextFadeStep() const
+{
+    const double t = seconds(Clock::now());
+    std::optional<double> next;
+    for (const auto& [id, state] : monitors_)
+        if (state.fade)
+            if (const std::optional<double> at = state.fade->nextStepAt(t); at && (!next || *at < *next))
+                next = at;
+    if (!next)
+        return std::nullopt;
+    return Clock::time_point(std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(*next)));
+}
+
+void Keeper::reportNightLight()
+{
+    if (!nightSource_)
+        return;
+    NightLightReport report;
+    report.settings = nightLightSettingsText(night_);
+    for (const auto& [id, state] : monitors_)
+        if (state.nightOutput)
+            report.outputs.push_back({state.nightOutput->name, state.nightKelvin,
+                                      state.fade ? state.fade->to : state.nightKelvin});
+    const std::string text = nightLightReportText(report);
+    if (text == nightReported_)
+        return;
+    std::string reason;
+    if (writeNightLightReport(report, reason))
+        nightReported_ = text;
+    else if (nightReported_ != reason)
+        log_("could not tell other programs what the night light applies: " + (nightReported_ = reason));
 }
 
 void Keeper::lookAtPrograms()
@@ -201,6 +297,23 @@ void Keeper::withdraw()
     if (published_ && !card_.publishProfiles({}, reason))
         log_("could not take back the profiles published for other programs: " + reason);
     published_.reset();
+    if (nightSource_)
+        removeNightLightReport();
+    nightReported_.clear();
+    if (card_.rampsDieWithUs())
+        return;
+    for (auto& [id, state] : monitors_) {
+        if (!state.nightOutput || state.nightKelvin == kNoNightLight)
+            continue;
+        int bits = 16;
+        if (loadAndCheck(card_, *state.nightOutput, state.calibration, reason, &bits)) {
+            log_(outputAndMonitor(*state.nightOutput) + ": the night light taken off as the keeper ends: the "
+                                                         "calibration loaded, " + readBackText(bits));
+            state.nightKelvin = kNoNightLight;
+        } else {
+            log_(outputAndMonitor(*state.nightOutput) + ": the night light could not be taken off: " + reason);
+        }
+    }
 }
 
 void Keeper::checkOutput(const Output& output, const MonitorAssignments& assignments, Clock::time_point now)
@@ -226,8 +339,20 @@ void Keeper::checkOutput(const Output& output, const MonitorAssignments& assignm
     VideoRamp ramp;
     std::string reason;
     Comparison c;
-    if (readOutputRamp(card_, output, ramp, reason)) {
-        c = compareWithCalibration(ramp, kept.calibration.expected.table);
+    const bool read = readOutputRamp(card_, output, ramp, reason);
+    const VcgtTable& table = kept.calibration.expected.table;
+    const VideoRamp calibration = rampFromTable(table, read ? ramp.size() : output.rampSize);
+    // Rampolo's night light: what the output should show now.
+    const int kelvin = nightKelvinNow(state, output, calibration, read ? &ramp : nullptr, now);
+    const bool night = state.nightKelvin != kNoNightLight || kelvin != kNoNightLight;
+    if (night) {
+        state.nightOutput = output;
+        state.calibration = calibration;
+    } else if (state.nightOutput && state.nightOutput->name == output.name) {
+        state.nightOutput.reset();
+    }
+    if (read) {
+        c = compareWithNightLight(ramp, table, state.nightKelvin);
     } else if (!card_.answering()) {
         return; // the check ends; the loop waits for the server
     } else if (output.holder == RampHolder::Nobody) {
@@ -246,9 +371,28 @@ void Keeper::checkOutput(const Output& output, const MonitorAssignments& assignm
     switch (c.verdict) {
     case Verdict::Identical:
     case Verdict::Loaded:
+        // The calibration without the night light it should show.
+        if (state.nightKelvin != kNoNightLight)
+            break;
+        [[fallthrough]];
+    case Verdict::WithNightLight:
         state.held = true;
-        calibratedHere_[output.name] = rampFromTable(kept.calibration.expected.table, output.rampSize);
+        calibratedHere_[output.name] = withNightLight(calibration, state.nightKelvin);
         state.nightLightOverLinear = false;
+        if (kelvin != state.nightKelvin) {
+            // The fade's next step.
+            int bits = 16;
+            const VideoRamp warmed = withNightLight(calibration, kelvin);
+            if (loadAndCheck(card_, output, warmed, reason, &bits)) {
+                state.nightKelvin = kelvin;
+                calibratedHere_[output.name] = warmed;
+            } else if (card_.answering()) {
+                say(state, output, verdictText(c), "could not load the night light's next step: " + reason);
+            }
+            return;
+        }
+        if (state.fade)
+            return;
         if (state.triedAgainAt && now - *state.triedAgainAt >= std::chrono::minutes(1)) {
             state.triedAgainAt.reset();
             state.backOffs = 0;
@@ -260,6 +404,10 @@ void Keeper::checkOutput(const Output& output, const MonitorAssignments& assignm
         return;
     // Each said once, not at every step of a night light's transition.
     case Verdict::NightLight:
+        // Another night-light tool over Rampolo's: put right, and left
+        // alone only if it keeps setting it (backOff names both).
+        if (night)
+            break;
         // A calibration may itself scale the linear ramp much as a night
         // light does (one that only moves the white point): over a linear
         // ramp, a night light is believed only where a night-light tool
@@ -296,7 +444,7 @@ void Keeper::checkOutput(const Output& output, const MonitorAssignments& assignm
     // it is by day) every few seconds: reloading would flip the screen
     // between the two for as long as it runs.
     const bool undoneSoon = state.restoredAt && now - *state.restoredAt < std::chrono::seconds(15);
-    if (!nightLight_.empty() && (state.nightLightOverLinear || undoneSoon)) {
+    if (!night && !nightLight_.empty() && (state.nightLightOverLinear || undoneSoon)) {
         state.nightLightOverLinear = true;
         sayOnce(state, output, kNightLightOverLinear,
                 found(c) + ": left to " + nightLight_ +
@@ -331,10 +479,14 @@ void Keeper::checkOutput(const Output& output, const MonitorAssignments& assignm
     if (restoreCounts(state, now))
         state.restores.push_back(now);
     int bits = 16;
-    const char* loadedWhat =
+    std::string loadedWhat =
         kept.calibration.expected.linearWithoutTag ? "loaded the linear ramp (the profile has no calibration)" : "loaded the calibration";
-    if (loadAndCheck(card_, output, rampFromTable(kept.calibration.expected.table, output.rampSize), reason, &bits)) {
-        calibratedHere_[output.name] = rampFromTable(kept.calibration.expected.table, output.rampSize);
+    if (kelvin != kNoNightLight)
+        loadedWhat += " with Rampolo's night light at " + std::to_string(kelvin) + " K";
+    const VideoRamp wanted = withNightLight(calibration, kelvin);
+    if (loadAndCheck(card_, output, wanted, reason, &bits)) {
+        calibratedHere_[output.name] = wanted;
+        state.nightKelvin = kelvin;
         state.said = kRestored;
         state.restoredAt = now;
         state.held = true;
@@ -372,7 +524,7 @@ void Keeper::leaveToHolder(MonitorState& state, const Output& output, Clock::tim
     const std::string finding = rampHolderText(output.holder);
     if (state.said != finding)
         log_(outputAndMonitor(output) + ": " + finding + ": left to it, asked for again in " +
-             std::to_string(rest.count()) + " s");
+             std::to_string(rest.count()) + " s" + twoNightLights(state));
     state.said = finding;
 }
 
@@ -381,7 +533,17 @@ void Keeper::backOff(MonitorState& state, const Output& output, const std::strin
     const std::chrono::seconds rest = nextRest(state, now);
     state.said = "backed off";
     log_(outputAndMonitor(output) + ": " + finding + "; not fighting it, leaving it for " +
-         std::to_string(rest.count()) + " s");
+         std::to_string(rest.count()) + " s" + twoNightLights(state));
+}
+
+std::string Keeper::twoNightLights(const MonitorState& state)
+{
+    if (state.nightKelvin == kNoNightLight && nightTarget_ == kNoNightLight)
+        return {};
+    lookAtPrograms();
+    return "; two night lights want this output: turn off " +
+           (nightLight_.empty() ? std::string("the other program's") : nightLight_ + "'s") +
+           " to have Rampolo's with the calibration, or Rampolo's with rampolo-cli night off";
 }
 
 bool Keeper::chooseProfile(const Output& output, const MonitorAssignments& assignments, Kept& kept, bool& none)

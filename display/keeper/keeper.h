@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "night_light.h"
 #include "profile_loading.h"
 #include "session_programs.h"
 #include "video_card.h"
@@ -35,6 +36,11 @@ public:
     // The measuring programs and night-light tools running now, asked once
     // per check.
     using Programs = std::function<SessionPrograms()>;
+    // Rampolo's night light as set now (night_light_settings.h), read
+    // again at every check like the assignments; false with the reason.
+    using NightLightSource = std::function<bool(NightLightSettings& settings, std::string& reason)>;
+    // The moment a schedule reads (the system's clock; a test's own).
+    using Moments = std::function<Moment()>;
 
     struct Options {
         std::vector<std::string> outputs; // only these; empty: every connected output
@@ -52,6 +58,15 @@ public:
 
     Keeper(VideoCard& card, Options options, Assignments assignments, Log log, Programs programs = {});
 
+    // Rampolo's night light: each kept output shows its calibration warmed
+    // to the temperature the settings ask for now (night_light.h), a change
+    // fading over a minute. Without this, or while it is off, ramps are
+    // the calibration itself.
+    void setNightLight(NightLightSource settings, Moments moments);
+    // When the next step of a fade is due, for the loop to check then; nothing
+    // when no output is fading.
+    std::optional<Clock::time_point> nextFadeStep() const;
+
     // Checks every kept output now. False with the reason when the outputs
     // cannot be listed: the display server went away (the keeper's end) or
     // does not answer (VideoCard::answering(): try again later).
@@ -60,7 +75,9 @@ public:
     // next few seconds went with that, not to another program.
     void noteReconfigured(Clock::time_point now) { reconfiguredAt_ = now; }
     // At the keeper's end: takes back what it published for other
-    // programs, as nothing keeps it true any more.
+    // programs, as nothing keeps it true any more, and the night light from
+    // each output that shows it (nothing would take it away in the morning):
+    // the calibration stays.
     void withdraw();
 
 private:
@@ -84,6 +101,13 @@ private:
         // The output, when another program held it as the keeper backed
         // off: asked for again once the back-off ends.
         std::optional<Output> heldElsewhere;
+        // Rampolo's night light here: the temperature on the screen (what
+        // was last loaded), and the fade moving it to another.
+        bool nightLooked = false; // whether the ramp was looked at for it yet
+        int nightKelvin = kNoNightLight;
+        std::optional<Fade> fade;
+        std::optional<Output> nightOutput; // where it shows, to take it off at the end
+        VideoRamp calibration;             // the calibration under it there
 
         // Another profile, or the end of a measurement: nothing said or
         // counted so far holds.
@@ -118,6 +142,16 @@ private:
     bool measuringNow();
     void publish(const std::vector<Output>& outputs);
     void say(MonitorState& state, const Output& output, const std::string& finding, const std::string& done = {});
+    // Reads the night light's settings and what they ask for now.
+    void readNightLight(Clock::time_point now);
+    // The temperature the output should show at `now`, starting or
+    // ending its fade (said).
+    int nightKelvinNow(MonitorState& state, const Output& output, const VideoRamp& calibration, const VideoRamp* ramp,
+                       Clock::time_point now);
+    void reportNightLight();
+    // Where Rampolo's night light is on: what to turn off so that two night
+    // lights stop taking the output from each other ("; two night lights ...").
+    std::string twoNightLights(const MonitorState& state);
     // Says `line` unless the last thing said of the monitor was about `topic`.
     void sayOnce(MonitorState& state, const Output& output, const char* topic, const std::string& line);
 
@@ -141,6 +175,12 @@ private:
     std::map<std::string, VideoRamp> calibratedHere_;
     std::optional<std::string> published_;
     std::string publishProblem_;
+    NightLightSource nightSource_;
+    Moments moments_;
+    NightLightSettings night_;      // as last read
+    std::string nightProblem_;      // why they could not be read, said once
+    int nightTarget_ = kNoNightLight; // what they ask for now
+    std::string nightReported_;     // the report as last written
 };
 
 } // namespace rampolo::display

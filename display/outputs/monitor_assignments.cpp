@@ -117,21 +117,6 @@ bool readMonitor(const std::string& id, const Json& monitor, MonitorAssignment& 
     return true;
 }
 
-std::string writeStep(WriteError error)
-{
-    switch (error) {
-    case WriteError::CouldNotCreate:
-        return "the file could not be created";
-    case WriteError::CouldNotWrite:
-        return "the file could not be written";
-    case WriteError::CouldNotReplace:
-        return "the file could not be replaced";
-    case WriteError::None:
-        break;
-    }
-    return {};
-}
-
 } // namespace
 
 bool MonitorAssignments::parse(std::string_view text, MonitorAssignments& assignments, std::string& reason)
@@ -243,7 +228,7 @@ try {
     }
     const WriteResult written = writeFileDurably(file, assignments.text());
     if (!written) {
-        reason = utf8String(file) + ": " + writeStep(written.error) + " (" + written.reason + ")";
+        reason = utf8String(file) + ": " + writeStepText(written.error) + " (" + written.reason + ")";
         return false;
     }
     return true;

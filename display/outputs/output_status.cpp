@@ -3,6 +3,7 @@
 #include "expected_calibration.h"
 #include "messages.h"
 #include "monitor_assignments.h"
+#include "night_light.h"
 #include "output_access.h"
 #include "profile_loading.h"
 
@@ -38,7 +39,8 @@ std::string profileWhere(const AssignedProfile& p, const std::string& descriptio
 
 namespace {
 
-OutputStatus statusOf(VideoCard& card, const Output& output, const MonitorAssignments& assignments)
+OutputStatus statusOf(VideoCard& card, const Output& output, const MonitorAssignments& assignments,
+                      const NightLightShown& night)
 {
     OutputStatus s;
     s.output = output;
@@ -64,6 +66,8 @@ OutputStatus statusOf(VideoCard& card, const Output& output, const MonitorAssign
         const LoadResult loaded = loadProfileCalibration(*s.profile, expected);
         if (loaded) {
             s.comparison = compareWithCalibration(s.ramp, expected.table);
+            if (s.comparison.verdict > Verdict::Loaded && night)
+                s.comparison = compareWithNightLight(s.ramp, expected.table, night(output.name));
             s.expected = std::move(expected);
         } else {
             s.comparison.reason = oneLine(loadFailureText(loaded.outcome), loaded.reason);
@@ -78,12 +82,13 @@ OutputStatus statusOf(VideoCard& card, const Output& output, const MonitorAssign
 
 } // namespace
 
-std::vector<OutputStatus> outputStatuses(VideoCard& card, const std::vector<Output>& outputs)
+std::vector<OutputStatus> outputStatuses(VideoCard& card, const std::vector<Output>& outputs,
+                                         const NightLightShown& night)
 {
     const MonitorAssignments assignments = currentAssignments();
     std::vector<OutputStatus> statuses;
     for (const Output& o : outputs)
-        statuses.push_back(statusOf(card, o, assignments));
+        statuses.push_back(statusOf(card, o, assignments, night));
     return statuses;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,16 +19,23 @@ struct OutputStatus {
     // The assigned profile's calibration: what the ramp should be.
     std::optional<ExpectedCalibration> expected;
     Comparison comparison;   // the ramp against the assigned profile's calibration
-    std::string verdictKey;  // "identical", "loaded", "night light", "scaled evenly", "linear",
+    std::string verdictKey;  // "identical", "loaded", "rampolo night light", "night light", "scaled evenly", "linear",
                              // "not loaded",
                              // "cannot verify", "no profile",
                              // "switched off"
     std::string verdictText; // the same in words, with the reason where there is one
 };
 
+// Rampolo's night light as its keeper says an output shows it, in kelvin
+// (night_light_report.h: 6500 for none). Asked only for a ramp that is not
+// the calibration itself.
+using NightLightShown = std::function<int(const std::string& output)>;
+
 // The status of each output of one listing (a switched-off output's key is
-// "switched off").
-std::vector<OutputStatus> outputStatuses(VideoCard& card, const std::vector<Output>& outputs);
+// "switched off"); a ramp that is its calibration warmed by Rampolo's night
+// light, where `night` says the output shows it, is "rampolo night light".
+std::vector<OutputStatus> outputStatuses(VideoCard& card, const std::vector<Output>& outputs,
+                                         const NightLightShown& night = {});
 
 
 // Every key a status may carry, each once: what a list of them (the help

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <csignal>
 #include <fcntl.h>
 #include <string_view>
 #include <sys/stat.h>
@@ -98,6 +99,20 @@ std::optional<KeeperLock::Running> KeeperLock::running()
     if (keeper.pid == 0)
         return std::nullopt;
     return keeper;
+}
+
+bool KeeperLock::askToCheck(std::string& reason)
+{
+    const long pid = holder();
+    if (pid == 0) {
+        reason = "no keeper runs";
+        return false;
+    }
+    if (kill(static_cast<pid_t>(pid), SIGUSR1) != 0) {
+        reason = "the keeper (process " + std::to_string(pid) + ") could not be asked: " + std::strerror(errno);
+        return false;
+    }
+    return true;
 }
 
 } // namespace rampolo::display

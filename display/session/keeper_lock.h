@@ -34,6 +34,18 @@ public:
     };
     static std::optional<Running> running();
 
+    // Asks the keeper that runs now to check every output at once, as after
+    // a change of the settings it reads at each check: SIGUSR1, or on
+    // Windows kCheckMessage to its window. False with the reason when none
+    // runs or it cannot be asked.
+    static bool askToCheck(std::string& reason);
+#ifdef _WIN32
+    // The keeper's hidden window's class, and the message that asks it for
+    // a check (WM_APP + 1).
+    static constexpr const wchar_t* kWindowClass = L"RampoloKeeper";
+    static constexpr unsigned kCheckMessage = 0x8000 + 1;
+#endif
+
 private:
 #ifdef _WIN32
     KeeperLock(void* mutex, void* record) : mutex_(mutex), record_(record) {}

@@ -110,4 +110,21 @@ std::optional<KeeperLock::Running> KeeperLock::running()
     return Running{static_cast<long>(record.pid), static_cast<std::time_t>(record.since)};
 }
 
+bool KeeperLock::askToCheck(std::string& reason)
+{
+    const long pid = holder();
+    if (pid == 0) {
+        reason = "no keeper runs";
+        return false;
+    }
+    for (HWND window = nullptr; (window = FindWindowExW(nullptr, window, kWindowClass, nullptr));) {
+        DWORD owner = 0;
+        GetWindowThreadProcessId(window, &owner);
+        if (owner == static_cast<DWORD>(pid) && PostMessageW(window, kCheckMessage, 0, 0))
+            return true;
+    }
+    reason = "the keeper (process " + std::to_string(pid) + ") has no window to be asked through";
+    return false;
+}
+
 } // namespace rampolo::display
