@@ -194,8 +194,11 @@ int Keeper::nightKelvinNow(MonitorState& state, const Output& output, const Vide
     if (!state.fade)
         return state.nightKelvin;
     const int kelvin = state.fade->kelvinAt(t);
-    if (state.fade->doneAt(t))
+    if (state.fade->doneAt(t)) {
+        // What the output then holds is said at the next check.
         state.fade.reset();
+        state.said = kNightLightFading;
+    }
     return kelvin;
 }
 

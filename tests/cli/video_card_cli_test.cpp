@@ -156,7 +156,7 @@ const CardCase kCardCases[] = {
      },
      {"displays"},
      0,
-     "DP-1  256 entries  night light, about 3500 K (red 1.000, green 0.801, blue 0.548)  profile: {p} (colord)\n",
+     "DP-1  256 entries  night light by another program, about 3500 K (red 1.000, green 0.780, blue 0.546)  profile: {p} (colord)\n",
      ""},
     {"displays_scaled_evenly",
      [](Session& s) {
@@ -339,7 +339,7 @@ const CardCase kCardCases[] = {
      },
      {"verify", "{p}"},
      1,
-     "DP-1: night light, about 4500 K (red 1.000, green 0.892, blue 0.740) against {p}\n",
+     "DP-1: night light by another program, about 4500 K (red 1.000, green 0.869, blue 0.737) against {p}\n",
      ""},
     {"verify_scaled_evenly",
      [](Session& s) {

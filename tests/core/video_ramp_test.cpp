@@ -119,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
         VerdictCase{"IdentityLoaded", [](const VideoRamp& e) { return VideoRamp::identity(e.size()); }, Verdict::Linear,
                     "linear (the calibration is not loaded)"},
         VerdictCase{"BlackBody3500K", [](const VideoRamp& e) { return scaledBy(e, blackBodyFactors(3500)); },
-                    Verdict::NightLight, "night light, about 3500 K (red 1.000, green 0.801, blue 0.548)"},
+                    Verdict::NightLight, "night light by another program, about 3500 K (red 1.000, green 0.780, blue 0.546)"},
         VerdictCase{"BlackBodyDimmed",
                     [](const VideoRamp& e) {
                         std::array<double, kChannelCount> f = blackBodyFactors(2500);
@@ -127,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
                             k *= 0.8;
                         return scaledBy(e, f);
                     },
-                    Verdict::NightLight, "night light, about 2500 K (red 0.800, green 0.530, blue 0.230)"},
+                    Verdict::NightLight, "night light by another program, about 2500 K (red 0.800, green 0.515, blue 0.231)"},
         // Proportional, but no black body's colour: blue is too low for green.
         VerdictCase{"ScaledOffTheLocus",
                     [](const VideoRamp& e) {
@@ -137,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(
         // A night-light tool that found the linear ramp: no calibration in it.
         VerdictCase{"BlackBodyOverLinear",
                     [](const VideoRamp& e) { return scaledBy(VideoRamp::identity(e.size()), blackBodyFactors(3000)); },
-                    Verdict::NightLight, "night light, about 3000 K (red 1.000, green 0.740, blue 0.429) over a linear "
+                    Verdict::NightLight, "night light by another program, about 3000 K (red 1.000, green 0.720, blue 0.429) over a linear "
                                          "ramp: the calibration is not in it"},
         // Blue above green: a cooler tint, which no night light makes.
         VerdictCase{"ScaledBlueAboveGreen",

@@ -26,7 +26,7 @@ dbus-run-session -- bash -c '
     \"$cli\" displays | grep -q \"^HDMI-1  256 entries  linear, no profile assigned  profile: none\\$\" &&
     ! \"$cli\" displays | grep -q \"^DP-2\""
   check "verify names the night-light scaling" bash -c "
-    \"$cli\" verify \"$linear\" --output DP-1 | grep -Eq \"^DP-1: night light, about (3900|4000|4100) K \\(red 1.000, green 0.828, blue 0.648\\) against\""
+    \"$cli\" verify \"$linear\" --output DP-1 | grep -Eq \"^DP-1: night light by another program, about (3900|4000|4100) K \\(red 1.000, green 0.828, blue 0.648\\) against\""
   check "verify: HDMI-1 holds the linear calibration" "$cli" verify "$linear" --output HDMI-1
   check "show --output reads the compositor ramp" bash -c "
     \"$cli\" show --json --output DP-1 | grep -q \"\\\"form\\\":{\\\"type\\\":\\\"video card\\\",\\\"output\\\":\\\"DP-1\\\",\\\"entries\\\":1024}\""

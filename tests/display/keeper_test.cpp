@@ -149,7 +149,7 @@ TEST_F(KeeperFixture, NightLightIsLeftAloneAndSaidOnce)
     EXPECT_EQ(card.writes, writes);
     EXPECT_EQ(card.ramps["DP-1"], scaled);
     EXPECT_EQ(std::count_if(log.begin(), log.end(),
-                            [](const std::string& l) { return l.find("night light, about 3400 K") != l.npos; }),
+                            [](const std::string& l) { return l.find("night light by another program, about 3400 K") != l.npos; }),
               1);
 }
 
@@ -593,4 +593,101 @@ TEST(KeeperLockTest, RunningNamesTheKeeperAndWhenItStarted)
         setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
     else
         unsetenv("XDG_RUNTIME_DIR");
+}
+
+// Rampolo's own night light, on the card of our own with the test's clock.
+struct NightLightKeeper : KeeperFixture {
+    NightLightSettings night;
+    void SetUp() override
+    {
+        KeeperFixture::SetUp();
+        keeper->setNightLight(
+            [this](NightLightSettings& s, std::string&) {
+                s = night;
+                return true;
+            },
+            [] { return Moment{}; });
+        assign("DP-1", "curved.icc");
+        night.mode = NightLightSettings::Mode::Always;
+        night.kelvin = 3400;
+    }
+    VideoRamp composed(int kelvin) { return withNightLight(rampFromTable(curved, 256), kelvin); }
+};
+
+TEST_F(NightLightKeeper, FadesInOverAMinuteOneWayAndKeepsTheComposedRamp)
+{
+    check();
+    EXPECT_TRUE(logged("DP-1 (Left): night light: from 6500 K to 3400 K over a minute"));
+    const int writesAtStart = card.writes;
+    int lastBlue = 65535;
+    for (int i = 0; i < 40; ++i) {
+        check(2s);
+        const int blue = card.ramps["DP-1"].channels[Blue][255];
+        EXPECT_LE(blue, lastBlue) << "the fade moves one way";
+        lastBlue = blue;
+    }
+    EXPECT_EQ(card.ramps["DP-1"], composed(3400));
+    EXPECT_LE(card.writes - writesAtStart, kFadeSteps) << "a bounded number of writes";
+    EXPECT_EQ(linesWith("the calibration with Rampolo's night light at 3400 K"), 1u);
+
+    // Another program puts the plain calibration back: the keeper puts its
+    // night light back over it.
+    card.ramps["DP-1"] = rampFromTable(curved, 256);
+    check();
+    EXPECT_EQ(card.ramps["DP-1"], composed(3400));
+    EXPECT_NE(lastLine().find("loaded the calibration with Rampolo's night light at 3400 K"), std::string::npos)
+        << lastLine();
+
+    // Turned off: it fades back to the calibration itself.
+    night.mode = NightLightSettings::Mode::Off;
+    for (int i = 0; i < 35; ++i)
+        check(2s);
+    EXPECT_EQ(card.ramps["DP-1"], rampFromTable(curved, 256));
+    EXPECT_TRUE(logged("DP-1 (Left): night light: from 3400 K to 6500 K over a minute"));
+}
+
+TEST_F(NightLightKeeper, BacksOffFromAnotherNightLightNamingBoth)
+{
+    programs.nightLight = "gammastep";
+    for (int i = 0; i < 35; ++i)
+        check(2s);
+    ASSERT_EQ(card.ramps["DP-1"], composed(3400));
+    // gammastep scales what it finds every few seconds.
+    for (int i = 0; i < 8 && linesWith("two night lights") == 0; ++i) {
+        card.ramps["DP-1"] = warmed(composed(3400), 4500);
+        check(3s);
+    }
+    EXPECT_EQ(linesWith("two night lights want this output: turn off gammastep's"), 1u);
+    EXPECT_NE(lastLine().find("rampolo-cli night off"), std::string::npos) << lastLine();
+}
+
+TEST_F(NightLightKeeper, RestartedKeeperFindsItsNightLightAndTakesItOffAtItsEnd)
+{
+    card.ramps["DP-1"] = composed(3400); // left by a keeper before this one
+    check();
+    EXPECT_EQ(linesWith("over a minute"), 0u) << "already at 3400 K: no fade";
+    EXPECT_EQ(card.ramps["DP-1"], composed(3400));
+    keeper->withdraw();
+    EXPECT_EQ(card.ramps["DP-1"], rampFromTable(curved, 256)) << "no warmed screen is left that nothing takes away";
+    EXPECT_NE(lastLine().find("the night light taken off"), std::string::npos) << lastLine();
+}
+
+TEST_F(NightLightKeeper, StatusesSayWhatTheKeeperApplies)
+{
+    card.ramps["DP-1"] = composed(3400);
+    // The statuses read Rampolo's assignments from the configuration folder.
+    std::string reason;
+    ASSERT_TRUE(writeAssignments(dir / "rampolo" / "assignments.json", assignments, reason)) << reason;
+    const char* before = std::getenv("XDG_CONFIG_HOME");
+    const std::string saved = before ? before : "";
+    setenv("XDG_CONFIG_HOME", dir.path().c_str(), 1);
+    const std::vector<OutputStatus> withReport =
+        outputStatuses(card, {output("DP-1")}, [](const std::string&) { return 3400; });
+    ASSERT_EQ(withReport.size(), 1u);
+    EXPECT_EQ(withReport[0].verdictKey, "rampolo night light");
+    EXPECT_EQ(withReport[0].verdictText, "the calibration with Rampolo's night light at 3400 K");
+    // Without the keeper's word the same ramp is another program's night light.
+    const std::vector<OutputStatus> without = outputStatuses(card, {output("DP-1")});
+    before ? setenv("XDG_CONFIG_HOME", saved.c_str(), 1) : unsetenv("XDG_CONFIG_HOME");
+    EXPECT_EQ(without[0].verdictKey, "night light");
 }

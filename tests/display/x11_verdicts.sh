@@ -23,10 +23,10 @@ verdict() { # verdict DESCRIPTION EXPECTED_LINE_START
 night_light() {
   local got named
   got=$("$cli" verify "${3:-$linear}" --output DUMMY0 2>&1 | head -n 1)
-  named=$(sed -n 's/^DUMMY0: night light, about \([0-9]*\) K (red [0-9.]*, green [0-9.]*, blue [0-9.]*)\(.*\) against .*/\1/p' <<<"$got")
+  named=$(sed -n 's/^DUMMY0: night light by another program, about \([0-9]*\) K (red [0-9.]*, green [0-9.]*, blue [0-9.]*)\(.*\) against .*/\1/p' <<<"$got")
   if [ -n "$named" ] && [ $((named - $2)) -ge -100 ] && [ $((named - $2)) -le 100 ] && [[ $got == *"${4:-)} against"* ]]; then
     echo "ok     $1"; else
-    echo "FAILED $1"; echo "       expected: DUMMY0: night light, about $2 K (+-100)${4:-}..."; echo "       got:      $got"
+    echo "FAILED $1"; echo "       expected: DUMMY0: night light by another program, about $2 K (+-100)${4:-}..."; echo "       got:      $got"
     failures=$((failures + 1)); fi
 }
 
@@ -36,7 +36,7 @@ if command -v gammastep >/dev/null; then
     night_light "gammastep at $kelvin K is a night light of that temperature" "$kelvin"
   done
   gammastep -m randr:crtc=0 -P -b 0.7 -O 3000 >/dev/null 2>&1
-  verdict "gammastep dimmed to 0.7 at 3000 K is still a night light" "night light, about "
+  verdict "gammastep dimmed to 0.7 at 3000 K is still a night light" "night light by another program, about "
   night_light "... of that temperature" 3000
   # Over the linear ramp it found, against a profile with a calibration.
   argyll_profile "$work" warm 1.2,1.0,0.8
