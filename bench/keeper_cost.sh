@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # What `rampolo-cli keep` costs and how fast it acts, on a real X server
 # (Xorg with the dummy driver, started here, two outputs with monitors):
-# - CPU and memory over SECONDS (default 600) at the default 2 s interval;
+# - CPU and memory over SECONDS (default 600) at the default 2 s interval,
+#   then as long again with Rampolo's night light at 3400 K (after its fade);
 # - memory flat over 100,000 checks (a run at a 1 ms interval);
 # - how long after another program overwrites a ramp it is back (N times);
 # - how long after a hotplug (an output switched off and on) it is back.
@@ -32,6 +33,20 @@ c1=$(cpu "$keeper") t1=$(now)
 awk -v c="$((c1 - c0))" -v hz="$ticks" -v t="$((t1 - t0))" -v rss="$(kib "$keeper" VmRSS)" -v hwm="$(kib "$keeper" VmHWM)" 'BEGIN {
   printf "keep, 2 outputs, 2 s interval, %.0f s: %.4f %% of one core; memory %.1f MiB now, %.1f MiB at most\n",
     t / 1e9, c / hz / (t / 1e9) * 100, rss / 1024, hwm / 1024 }'
+
+# The same with Rampolo's night light on: the settings read at every check,
+# the ramp compared with the warmed calibration.
+"$cli" night 3400 >/dev/null
+until grep -qF "the calibration with Rampolo's night light at 3400 K" "$work/keep.log"; do sleep 0.5; done
+c0=$(cpu "$keeper") t0=$(now)
+sleep "$seconds"
+c1=$(cpu "$keeper") t1=$(now)
+awk -v c="$((c1 - c0))" -v hz="$ticks" -v t="$((t1 - t0))" -v rss="$(kib "$keeper" VmRSS)" 'BEGIN {
+  printf "keep with the night light at 3400 K, %.0f s: %.4f %% of one core; memory %.1f MiB now\n",
+    t / 1e9, c / hz / (t / 1e9) * 100, rss / 1024 }'
+"$cli" night off >/dev/null
+until ! grep -q 3400 "$XDG_RUNTIME_DIR/rampolo-night-light.json"; do sleep 0.5; done
+sleep 61 # the fade's restores are no other program's
 
 # A ramp overwritten: from dispwin -c to the calibration read back. Five
 # within a minute at most: a sixth would be a program the keeper stops

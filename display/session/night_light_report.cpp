@@ -35,12 +35,15 @@ long thisProcess()
 #endif
 }
 
-// The session's runtime folder; where there is none (Windows), the
-// configuration folder, which the report's process id keeps honest.
+// The session's runtime folder; on Windows, which has none, the
+// configuration folder, where the report's process id keeps it honest.
 std::optional<std::filesystem::path> reportPath()
 {
+#ifndef _WIN32
     if (const std::optional<std::filesystem::path> runtime = userRuntimeFolder())
         return *runtime / "rampolo-night-light.json";
+    return std::nullopt;
+#endif
     std::filesystem::path folder;
     std::string reason;
     if (!userConfigFolder(folder, reason))

@@ -113,6 +113,34 @@ ended
 check "Ctrl-C ends it with status 0" stopped "$status" "Ctrl-C"
 check "... the ramps left as loaded" verified
 
+# Rampolo's night light: set while a keeper runs, which is asked through its
+# window to take it at once and fades to it over a minute.
+start_keeper "$work/night.log" --interval 0.5
+wine "$exe" night 3400 >"$work/night.out" 2>&1
+check "night 3400 is kept in %APPDATA%\\rampolo and the running keeper asked to take it" \
+  bash -c "grep -qF 'takes it now' '$work/night.out' &&
+           grep -q 3400 '$WINEPREFIX'/drive_c/users/*/AppData/Roaming/rampolo/night-light.json"
+check "... the keeper fades DISPLAY1 to it over a minute" \
+  eventually logged "DISPLAY1 (Generic Non-PnP Monitor): night light: from 6500 K to 3400 K over a minute"
+night_shown() { wine "$exe" night | grep -qF "DISPLAY1 (Generic Non-PnP Monitor): the calibration with Rampolo's night light at 3400 K"; }
+night_verified() { wine "$exe" verify "$profile" --output DISPLAY1 | grep -qF "the calibration with Rampolo's night light at 3400 K"; }
+# over_a_minute COMMAND...: eventually, for a fade's minute and a busy machine's more.
+over_a_minute() {
+  for _ in $(seq 200); do "$@" >/dev/null 2>&1 && return 0; sleep 0.5; done
+  "$@"
+}
+check "... and then holds the calibration with Rampolo's night light at 3400 K, as night says" over_a_minute night_shown
+check "... verify says the same, with status 0: the calibration is loaded" night_verified
+wine "$exe" reset --output DISPLAY1 >/dev/null
+check "... a reset is put back with the night light in it" \
+  eventually logged "loaded the calibration with Rampolo's night light at 3400 K"
+pid=$(wine "$exe" keep 2>&1 | grep -o 'process [0-9]* already keeps' | cut -d' ' -f2)
+wine taskkill /PID "$pid" >/dev/null 2>&1
+ended
+check "at the keeper's end the night light is taken off, the calibration left loaded" \
+  bash -c "grep -qF 'the night light taken off as the keeper ends' '$log' && wine '$exe' verify '$profile' --output DISPLAY1"
+wine "$exe" night off >/dev/null
+
 # At login: the Startup folder's shortcut, opened now as login opens it.
 # Wine gives the keeper it starts this program's standard error, not a
 # console of its own: its log goes to the same file.
