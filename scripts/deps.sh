@@ -8,7 +8,7 @@ packages=(
   help2man bash-completion groff-base
   qt6-base-dev libgl-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
-  argyll colord-data edid-decode
+  argyll colord-data libcolord-dev edid-decode
   clang-14 libclang-rt-14-dev
   desktop-file-utils appstream dpkg-dev xdg-utils systemd libglib2.0-bin
   locales

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +19,10 @@
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#if RAMPOLO_COLORD
+// libcolord's own header, not the back ends' colord.h of the same name.
+#include <colord-1/colord.h>
+#endif
 
 #include "backend_table.h"
 #include "child_process.h"
@@ -656,6 +661,52 @@ TEST_F(KeeperSession, OnWlroots015TheKeeperLoadsAnOutputItsRequestLeftWithNoRamp
     startKeeper();
     EXPECT_EQ(nextLoaded("FAKE-1"), tableOf(calibration)) << fileText(log);
     EXPECT_EQ(WEXITSTATUS(keeper->stop()), 0);
+}
+
+// Rampolo's night light reaches the compositor whole: every table of the
+// fade warmer than the one before in every entry, and the last the
+// calibration times colord's black body at 3400 K in every entry, each the
+// nearest 16-bit value.
+TEST_F(KeeperSession, TheNightLightGivesTheCompositorTheCalibrationTimesTheBlackBody)
+{
+#if !RAMPOLO_COLORD
+    GTEST_SKIP() << "built without libcolord, the referee of the night light's factors";
+#else
+    CdColorRGB rgb{};
+    ASSERT_TRUE(cd_color_get_blackbody_rgb_full(3400, &rgb, CD_COLOR_BLACKBODY_FLAG_USE_PLANCKIAN));
+    const double factors[kChannelCount] = {rgb.R, rgb.G, rgb.B};
+    const auto composed = [&](const Table& table) {
+        if (table.size() != std::size_t{kChannelCount} * 256)
+            return false;
+        for (const Channel c : kChannels)
+            for (std::size_t i = 0; i < 256; ++i)
+                if (std::abs(table[c * 256 + i] - calibration.channels[c][i] * factors[c]) > 0.5)
+                    return false;
+        return true;
+    };
+
+    ASSERT_TRUE(assign("FAKE-1"));
+    int status = 0;
+    const std::string out = runTool("night 3400", status);
+    ASSERT_EQ(status, 0) << out;
+    startKeeper();
+    std::optional<Table> table = nextLoaded("FAKE-1");
+    ASSERT_EQ(table, tableOf(calibration)) << fileText(log); // the fade starts from the calibration itself
+    int steps = 0;
+    while (!composed(*table)) {
+        const std::optional<Table> next = nextLoaded("FAKE-1");
+        ASSERT_TRUE(next) << "the fade stopped short of 3400 K after " << steps << " steps\n" << fileText(log);
+        ASSERT_EQ(next->size(), table->size());
+        for (std::size_t i = 0; i < table->size(); ++i)
+            ASSERT_LE((*next)[i], (*table)[i]) << "entry " << i << " at step " << steps + 1;
+        table = next;
+        ++steps;
+    }
+    EXPECT_GT(steps, 1) << "a change of temperature fades, not jumps";
+    EXPECT_NE(fileText(log).find("FAKE-1: night light: from 6500 K to 3400 K over a minute"), std::string::npos)
+        << fileText(log);
+    EXPECT_EQ(WEXITSTATUS(keeper->stop()), 0);
+#endif
 }
 
 // sway on wlroots' headless back end, as the unprivileged user nobody
