@@ -36,5 +36,7 @@ public:
     // Nothing is run, no keeper holds the session, colord is left alone.
     rampolo::ProgramRun runCli(const QStringList&) override { return {}; }
     std::optional<rampolo::RunningKeeper> runningKeeper() override { return std::nullopt; }
+    std::optional<rampolo::display::NightLightReport> keeperNightLight() override { return std::nullopt; }
+    bool askKeeperToCheck(QString&) override { return false; }
     bool assignColordProfile(const QString&, const QString&, QString&) override { return false; }
 };

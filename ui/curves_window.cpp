@@ -23,6 +23,7 @@
 #include "output_status.h"
 #include "profile_name.h"
 #include "ui_texts.h"
+#include "video_card_night_light.h"
 
 namespace rampolo {
 
@@ -125,9 +126,10 @@ void CurvesWindow::removeComparison() { compareOutputRamp({}, std::nullopt); }
 
 void CurvesWindow::compareOutputRamp(const QString& output, const std::optional<VcgtTable>& table)
 {
+    // Named first: the figures ask what the keeper's night light does to it.
+    comparedOutput_ = table ? output : QString();
     setOverlay(output, table);
     figures_->setToolTip(QString());
-    comparedOutput_ = table ? output : QString();
     updateRereadTimer();
 }
 
@@ -228,10 +230,19 @@ void CurvesWindow::updateFigures()
         figures_->setText(QString());
         return;
     }
-    const Comparison c = compareWithCalibration(rampFromTable(*comparison_, VcgtTable::kEntries), table_);
-    QString text = QString::fromLatin1(texts::kComparisonHeading)
-                       .arg(comparisonLabel_, QLatin1String(differenceWord(c.verdict)),
-                            QString::fromStdString(largestDifferenceText(c)));
+    const VideoRamp ramp = rampFromTable(*comparison_, VcgtTable::kEntries);
+    const Comparison c = compareWithCalibration(ramp, table_);
+    // An output's ramp may be the calibration warmed by the keeper's night
+    // light: said so, with how far the warmth takes it from the calibration.
+    const int kelvin = comparedOutput_.isEmpty()
+                           ? kNoNightLight
+                           : shownKelvin(platform_.keeperNightLight(), comparedOutput_.toStdString());
+    const bool warmed = compareWithNightLight(ramp, table_, kelvin).verdict == Verdict::WithNightLight;
+    const QString largest = QString::fromStdString(largestDifferenceText(c));
+    QString text = warmed ? QString::fromLatin1(texts::kComparisonNightLight)
+                                .arg(comparisonLabel_, QString::number(kelvin), largest)
+                          : QString::fromLatin1(texts::kComparisonHeading)
+                                .arg(comparisonLabel_, QLatin1String(differenceWord(c.verdict)), largest);
     // Signed, as the plot below draws them: the core's figures give sizes.
     text += QStringLiteral("\n") + differenceFigures(table_, *comparison_);
     figures_->setText(text);

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+#include "night_light_report.h"
 #include "ui_texts.h"
 
 class QWidget;
@@ -105,6 +106,13 @@ public:
     virtual ProgramRun runCli(const QStringList& arguments) = 0;
     // The keeper that holds this session's lock now, if one does.
     virtual std::optional<RunningKeeper> runningKeeper() = 0;
+    // What the keeper's night light applies to each output now, as its
+    // report says (night_light_report.h); nothing when no keeper says.
+    virtual std::optional<display::NightLightReport> keeperNightLight() = 0;
+    // Asks the keeper to check at once, as after a change of the night
+    // light's settings; false with the reason when none runs or it cannot
+    // be asked.
+    virtual bool askKeeperToCheck(QString& reason) = 0;
     // Makes `profile` colord's default profile for the output, where
     // colour-managed programs look; false with the reason, or with none
     // where the system has no colord (Windows).

@@ -227,6 +227,16 @@ std::optional<RunningKeeper> QtPlatform::runningKeeper()
     return RunningKeeper{keeper->pid, QDateTime::fromSecsSinceEpoch(keeper->since)};
 }
 
+std::optional<display::NightLightReport> QtPlatform::keeperNightLight() { return display::keeperNightLight(); }
+
+bool QtPlatform::askKeeperToCheck(QString& reason)
+{
+    std::string why;
+    const bool asked = display::KeeperLock::askToCheck(why);
+    reason = QString::fromStdString(why);
+    return asked;
+}
+
 bool QtPlatform::assignColordProfile(const QString& output, const QString& profile, QString& reason)
 {
 #ifdef _WIN32

@@ -27,6 +27,8 @@ public:
     QString helpExtension() override;
     ProgramRun runCli(const QStringList& arguments) override;
     std::optional<RunningKeeper> runningKeeper() override;
+    std::optional<display::NightLightReport> keeperNightLight() override;
+    bool askKeeperToCheck(QString& reason) override;
     bool assignColordProfile(const QString& output, const QString& profile, QString& reason) override;
 
 private:

@@ -78,6 +78,8 @@ public:
     // Changes nothing outside the program.
     ProgramRun runCli(const QStringList&) override { return {}; }
     std::optional<RunningKeeper> runningKeeper() override { return inner_.runningKeeper(); }
+    std::optional<display::NightLightReport> keeperNightLight() override { return inner_.keeperNightLight(); }
+    bool askKeeperToCheck(QString&) override { return false; }
     bool assignColordProfile(const QString&, const QString&, QString&) override { return false; }
 
 private:

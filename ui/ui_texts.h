@@ -131,6 +131,48 @@ inline constexpr const char* kCommandDone = "%1: %2";
 // %1 the command, %2 its exit status, %3 what it said.
 inline constexpr const char* kCommandFailed = "%1 failed (exit status %2): %3";
 inline constexpr const char* kCliName = "rampolo-cli";
+// Rampolo's night light (video_card_night_light.cpp), as rampolo-cli
+// night sets it.
+inline constexpr const char* kNightLightGroup = "Night light";
+inline constexpr char kNightLightKey = 'N';
+inline constexpr const char* kNightLightOff = "Off";
+inline constexpr const char* kNightLightAlways = "From now on";
+inline constexpr const char* kNightLightTimes = "Between two times";
+inline constexpr const char* kNightLightLocation = "From sunset to sunrise";
+inline constexpr const char* kNightLightTemperature = "Temperature:";
+inline constexpr char kNightLightTemperatureKey = 'T';
+inline constexpr const char* kKelvinSuffix = " K";
+inline constexpr const char* kNightLightFrom = "From:";
+inline constexpr const char* kNightLightTo = "to:";
+inline constexpr const char* kNightLightTimeFormat = "HH:mm";
+inline constexpr const char* kNightLightLatitude = "Latitude:";
+inline constexpr const char* kNightLightLongitude = "Longitude:";
+inline constexpr const char* kDegreesSuffix = "\u00b0";
+inline constexpr const char* kNightLightLocationTip = "Where you are, in degrees: north and east positive";
+inline constexpr const char* kNightLightApply = "Apply";
+inline constexpr char kNightLightApplyKey = 'y';
+// The line beneath: %1 the settings in words (night_light.h).
+inline constexpr const char* kNightLightSet = "Set: %1.";
+// %1 the keeper's process, %2 the settings as it read them, %3 ": " and
+// each output's temperature, or nothing.
+inline constexpr const char* kNightLightApplied = " The keeper (process %1) applies %2%3.";
+// An output's temperature: %1 the output, %2 the temperature now, %3 where a fade goes.
+inline constexpr const char* kNightLightOutput = "%1 %2 K";
+inline constexpr const char* kNightLightOutputFading = "%1 %2 K, fading to %3 K";
+inline constexpr const char* kNightLightOutputNone = "%1 none";
+inline constexpr const char* kNightLightNotReported = " The keeper (process %1) has not said yet what it applies.";
+inline constexpr const char* kNightLightNoKeeper =
+    " No keeper runs, so nothing applies it: \"Keep calibration loaded at login\" starts one.";
+// %1 why the settings file cannot be read or has no place.
+inline constexpr const char* kNightLightUnreadable = "The night light's settings cannot be read (%1): Apply replaces them.";
+inline constexpr const char* kNightLightCaption = "Night light";
+inline constexpr const char* kNightLightNotSet = "Could not set the night light.";
+// The Difference tab where the compared ramp is the calibration warmed by
+// Rampolo's night light: %1 the output, %2 the temperature, %3 the largest
+// difference from the calibration itself.
+inline constexpr const char* kComparisonNightLight =
+    "Against %1: the calibration with Rampolo's night light at %2 K, %3\nDifferences: compared minus on show, in "
+    "16-bit units";
 inline constexpr const char* kAssignButton = "Assign...";
 inline constexpr char kAssignKey = 'A';
 inline constexpr const char* kAssignTitle = "Select the Profile this Monitor Keeps";

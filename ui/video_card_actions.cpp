@@ -9,6 +9,7 @@
 #include "platform.h"
 #include "ui_texts.h"
 #include "video_card_names.h"
+#include "video_card_night_light.h"
 
 namespace rampolo {
 
@@ -50,7 +51,8 @@ void VideoCardWindow::onCompare()
     const std::optional<ProfileOnShow> profile = profileOnShow_ ? profileOnShow_() : std::nullopt;
     if (!s || !s->ramp.valid() || !profile)
         return;
-    const Comparison c = compareWithCalibration(s->ramp, profile->table);
+    const Comparison c =
+        compareWithNightLight(s->ramp, profile->table, shownKelvin(platform_.keeperNightLight(), s->output.name));
     platform_.message(
         this, MessageKind::Information,
         QString::fromLatin1(texts::kCompareResult).arg(q(s->output.name), onShowName(*profile).text, q(verdictText(c))) +

@@ -20,6 +20,7 @@
 #include "output_access.h"
 #include "platform.h"
 #include "ui_texts.h"
+#include "video_card_night_light.h"
 
 namespace rampolo {
 
@@ -85,6 +86,10 @@ VideoCardWindow::VideoCardWindow(Platform& platform, std::function<std::optional
     keepResult_->setObjectName(QStringLiteral("keepResult"));
     keepResult_->setWordWrap(true);
     keepResult_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    nightLight_ = new VideoCardNightLight(platform_, this);
+    // The outputs read again at once: their verdicts say what the keeper
+    // now applies.
+    connect(nightLight_, &VideoCardNightLight::applied, this, &VideoCardWindow::refresh);
     connect(assign_, &QPushButton::clicked, this, &VideoCardWindow::onAssign);
     // clicked, not toggled: only the user's click runs the command.
     connect(keepAtLogin_, &QCheckBox::clicked, this, &VideoCardWindow::onKeepAtLogin);
@@ -110,15 +115,18 @@ VideoCardWindow::VideoCardWindow(Platform& platform, std::function<std::optional
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(list_);
     layout->addWidget(status_);
+    layout->addWidget(nightLight_);
     auto* keeper = new QHBoxLayout;
     keeper->addWidget(keepAtLogin_);
     keeper->addWidget(keepResult_, 1);
     layout->addLayout(keeper);
     layout->addLayout(buttons);
-    resize(780, 260);
-    // Tab follows the layout from top to bottom: the list, the check box
-    // below it, then the buttons from left to right.
-    QWidget* previous = list_;
+    resize(780, 360);
+    // Tab follows the layout from top to bottom: the list, the night light
+    // (its own order within), the check box, then the buttons from left to
+    // right.
+    setTabOrder(list_, nightLight_->firstControl());
+    QWidget* previous = nightLight_->lastControl();
     for (QWidget* next : std::initializer_list<QWidget*>{keepAtLogin_, show_, compare_, loadButton_, loadAssigned_,
                                                          reset_, assign_, close}) {
         setTabOrder(previous, next);
@@ -168,8 +176,12 @@ void VideoCardWindow::refresh()
     std::string why;
     std::vector<display::Output> outputs;
     bool read = card_ && card_->outputs(outputs, why);
+    // What the keeper's night light applies: a ramp that is the calibration
+    // warmed by it is said to be so, not "not loaded".
+    const std::optional<display::NightLightReport> night = platform_.keeperNightLight();
     if (read) {
-        statuses_ = display::outputStatuses(*card_, outputs);
+        statuses_ = display::outputStatuses(*card_, outputs,
+                                            [&night](const std::string& output) { return shownKelvin(night, output); });
         // A ramp that could not be read because the server stopped answering
         // says nothing of its output: the reading failed as a whole.
         for (const display::OutputStatus& s : statuses_)
@@ -192,8 +204,10 @@ void VideoCardWindow::refresh()
             text += QStringLiteral(" - ") + QString::fromLatin1(texts::kLoadRefusedHere) + q(*refusal);
         status_->setText(text);
     }
-    // rampolo-cli keep --install or --uninstall may have run elsewhere.
+    // rampolo-cli keep --install or --uninstall may have run elsewhere, and
+    // rampolo-cli night.
     readKeepAtLogin();
+    nightLight_->refresh(night, platform_.runningKeeper());
     fill();
     // Only a reading that succeeded says which outputs there are: one the
     // server did not answer leaves what compares with them as it was.

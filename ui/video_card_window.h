@@ -19,6 +19,7 @@ class QTreeWidget;
 namespace rampolo {
 
 class Platform;
+class VideoCardNightLight;
 
 // The profile whose calibration Compare and Load use: the last one loaded.
 struct ProfileOnShow {
@@ -35,7 +36,8 @@ struct ProfileOnShow {
 // programs change ramps without notice). Actions on the selected output:
 // show its ramp, compare it with the profile on show, load that profile's
 // calibration, reset to linear, assign a profile to its monitor; and
-// whether a keeper starts at login. The window itself and its readings are
+// whether a keeper starts at login; Rampolo's night light, which the keeper
+// applies (video_card_night_light.h). The window itself and its readings are
 // video_card_window.cpp; each other part has a file named after it.
 class VideoCardWindow : public QWidget {
     Q_OBJECT
@@ -119,6 +121,7 @@ private:
     QPushButton* assign_ = nullptr;
     QCheckBox* keepAtLogin_ = nullptr;
     QLabel* keepResult_ = nullptr;
+    VideoCardNightLight* nightLight_ = nullptr;
     QTimer* timer_ = nullptr;
     QString selectedName_;
     bool columnsFitted_ = false;

@@ -11,6 +11,7 @@
 #include "fake_platform.h"
 #include "icc_builder.h"
 #include "main_dialog.h"
+#include "night_light.h"
 #include "plot_mapping.h"
 #include "video_card_window.h"
 
@@ -358,6 +359,30 @@ private slots:
         }
         c.window->hide();
         QVERIFY(!c.window->rereadTimer()->isActive());
+    }
+
+    // DP-1 holds the calibration warmed by the keeper's night light: the
+    // Difference tab says so, with the temperature the keeper reports,
+    // rather than that the calibration is not loaded.
+    void aNightLightOnlyDifferenceIsNamed()
+    {
+        OutputComparison c;
+        c.platform.nightLight = display::NightLightReport{4242, "3400 K from now on", {{"DP-1", 3400, 3400}}};
+        compareWithDp1(c, formula, CompareWithAlone);
+        c.card.ramps["DP-1"] = withNightLight(rampFromTable(c.dialog->table(), 1024), 3400);
+        c.reread();
+        QCOMPARE(c.window->comparisonText().section(QLatin1Char('\n'), 0, 0),
+                 QStringLiteral("Against DP-1: the calibration with Rampolo's night light at 3400 K, largest "
+                                "difference 47.6 %"));
+        // A keeper that says another temperature, or none: the ramp is not
+        // what it applies.
+        for (const int kelvin : {4500, kNoNightLight}) {
+            c.platform.nightLight->outputs[0].kelvin = kelvin;
+            c.card.ramps["DP-1"].channels[Red][0] ^= 1; // a new reading
+            c.reread();
+            QVERIFY2(c.window->comparisonText().startsWith(QStringLiteral("Against DP-1: differs, largest difference")),
+                     qPrintable(c.window->comparisonText()));
+        }
     }
 
     void outputComparisonEndsWhenTheOutputGoes_data()

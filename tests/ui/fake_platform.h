@@ -49,6 +49,10 @@ public:
     ProgramRun cliAnswer{0, {}};
     std::function<void(const QStringList&)> cli;
     std::optional<RunningKeeper> keeper;
+    // The keeper's night-light report, and how often the keeper was asked
+    // to check (a keeper that runs is asked; none refuses).
+    std::optional<display::NightLightReport> nightLight;
+    int keeperAsked = 0;
     // Profiles made colord's default: "output profile"; refused with this reason.
     QStringList colordAssignments;
     QString colordRefusal;
@@ -102,6 +106,16 @@ public:
         return cliAnswer;
     }
     std::optional<RunningKeeper> runningKeeper() override { return keeper; }
+    std::optional<display::NightLightReport> keeperNightLight() override { return nightLight; }
+    bool askKeeperToCheck(QString& reason) override
+    {
+        if (!keeper) {
+            reason = QStringLiteral("no keeper runs");
+            return false;
+        }
+        ++keeperAsked;
+        return true;
+    }
     bool assignColordProfile(const QString& output, const QString& profile, QString& reason) override
     {
         colordAssignments << output + QLatin1Char(' ') + profile;

@@ -1,16 +1,21 @@
 // The Video Card window over a card of our own, driven as a user would.
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QSpinBox>
 #include <QTableView>
+#include <QTimeEdit>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QtTest>
+#include <sstream>
 
 #include "cal_file.h"
+#include "cli.h"
 #include "curves_window.h"
 #include "dialog_helpers.h"
 #include "fake_platform.h"
@@ -19,6 +24,8 @@
 #include "login_start_files.h"
 #include "main_dialog.h"
 #include "monitor_assignments.h"
+#include "night_light_settings.h"
+#include "video_card_night_light.h"
 #include "video_card_window.h"
 
 using namespace rampolo;
@@ -72,6 +79,34 @@ class TestVideoCardWindow : public QObject {
     }
 
     QPushButton* button(Setup& s, const char* name) { return s.window->findChild<QPushButton*>(QLatin1String(name)); }
+
+    // The night light's settings file, removed: each test starts with none.
+    static std::filesystem::path freshNightLightFile()
+    {
+        std::filesystem::path file;
+        std::string reason;
+        if (!display::nightLightSettingsFile(file, reason))
+            qFatal("%s", reason.c_str());
+        std::filesystem::remove(file);
+        return file;
+    }
+    static QString fileText(const std::filesystem::path& file)
+    {
+        const Bytes bytes = readFile(file);
+        return QString::fromUtf8(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
+    }
+    static QString nightLightState(Setup& s)
+    {
+        return s.window->findChild<QLabel*>(QStringLiteral("nightLightState"))->text();
+    }
+    // Types `text` over the temperature, as a person does, and leaves the box.
+    static void typeTemperature(Setup& s, const QString& text)
+    {
+        auto* kelvin = s.window->findChild<QSpinBox*>(QStringLiteral("nightLightTemperature"));
+        kelvin->selectAll();
+        QTest::keyClicks(kelvin, text);
+        QTest::keyClick(kelvin, Qt::Key_Tab);
+    }
 
 private slots:
     void initTestCase()
@@ -617,6 +652,157 @@ private slots:
         QVERIFY(list->topLevelItem(0)->toolTip(4).startsWith(QDir::toNativeSeparators(chosen) + QLatin1Char('\n')));
         QCOMPARE(list->topLevelItem(0)->text(5), QStringLiteral("Rampolo's assignment"));
         std::filesystem::remove(store);
+    }
+
+    // The night light set here is the file rampolo-cli night writes, byte
+    // for byte, so that the keeper reads one or the other alike.
+    void nightLightIsSetAsTheCommandSetsIt_data()
+    {
+        QTest::addColumn<QStringList>("command");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("temperature");
+        QTest::addColumn<QTime>("from");
+        QTest::addColumn<QTime>("to");
+        QTest::addColumn<double>("latitude");
+        QTest::addColumn<double>("longitude");
+        QTest::newRow("from now on") << QStringList{"night", "2700"} << int(NightLightSettings::Mode::Always)
+                                     << "2700" << QTime() << QTime() << 0.0 << 0.0;
+        QTest::newRow("between two times")
+            << QStringList{"night", "--from", "22:30", "--to", "06:15", "--temperature", "4500"}
+            << int(NightLightSettings::Mode::Times) << "4500" << QTime(22, 30) << QTime(6, 15) << 0.0 << 0.0;
+        QTest::newRow("from sunset to sunrise, south and west")
+            << QStringList{"night", "--location", "-33.87,-70.65", "--temperature", "3000"}
+            << int(NightLightSettings::Mode::Location) << "3000" << QTime() << QTime() << -33.87 << -70.65;
+        QTest::newRow("off") << QStringList{"night", "off"} << int(NightLightSettings::Mode::Off) << QString()
+                             << QTime() << QTime() << 0.0 << 0.0;
+    }
+    void nightLightIsSetAsTheCommandSetsIt()
+    {
+        QFETCH(QStringList, command);
+        QFETCH(int, mode);
+        QFETCH(QString, temperature);
+        QFETCH(QTime, from);
+        QFETCH(QTime, to);
+        QFETCH(double, latitude);
+        QFETCH(double, longitude);
+        // Set before by the command: a change, and `off` keeps its temperature.
+        const std::filesystem::path file = freshNightLightFile();
+        const std::vector<std::string> before = {"night", "--from", "20:00", "--to", "08:00", "--temperature", "5000"};
+        std::vector<std::string> args;
+        for (const QString& a : command)
+            args.push_back(a.toStdString());
+        std::ostringstream out, err;
+        QCOMPARE(runCli(before, out, err), 0);
+        QCOMPARE(runCli(args, out, err), 0);
+        const QString byCommand = fileText(file);
+        QCOMPARE(runCli(before, out, err), 0);
+
+        Setup s;
+        s.platform.keeper = RunningKeeper{4242, QDateTime::currentDateTime()};
+        open(s);
+        auto* apply = button(s, "nightLightApply");
+        QVERIFY(!apply->isEnabled()); // nothing to write yet
+        auto* modes = s.window->findChild<QComboBox*>(QStringLiteral("nightLightMode"));
+        modes->setCurrentIndex(modes->findData(mode));
+        if (!temperature.isEmpty())
+            typeTemperature(s, temperature);
+        if (from.isValid()) {
+            s.window->findChild<QTimeEdit*>(QStringLiteral("nightLightFrom"))->setTime(from);
+            s.window->findChild<QTimeEdit*>(QStringLiteral("nightLightTo"))->setTime(to);
+        }
+        if (mode == int(NightLightSettings::Mode::Location)) {
+            s.window->findChild<QDoubleSpinBox*>(QStringLiteral("nightLightLatitude"))->setValue(latitude);
+            s.window->findChild<QDoubleSpinBox*>(QStringLiteral("nightLightLongitude"))->setValue(longitude);
+        }
+        QTest::mouseClick(apply, Qt::LeftButton);
+        QCOMPARE(fileText(file), byCommand);
+        QVERIFY(s.platform.messages.isEmpty());
+        QCOMPARE(s.platform.keeperAsked, 1);
+        QVERIFY(!apply->isEnabled());
+        std::filesystem::remove(file);
+    }
+
+    // The temperature box takes nothing the keeper would refuse: what is
+    // typed beyond the range never reaches the file.
+    void badTemperaturesCannotBeEntered_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("written");
+        QTest::newRow("above 10000 K: the last digit is refused") << "12000" << 1200;
+        QTest::newRow("below 1000 K: the value before stays") << "500" << 3400;
+        QTest::newRow("negative") << "-4000" << 4000;
+        QTest::newRow("a decimal point") << "3.5" << 3400;
+        QTest::newRow("a whole number in range") << "5250" << 5250;
+    }
+    void badTemperaturesCannotBeEntered()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, written);
+        const std::filesystem::path file = freshNightLightFile();
+        Setup s;
+        open(s);
+        auto* modes = s.window->findChild<QComboBox*>(QStringLiteral("nightLightMode"));
+        modes->setCurrentIndex(modes->findData(int(NightLightSettings::Mode::Always)));
+        typeTemperature(s, typed);
+        QTest::mouseClick(button(s, "nightLightApply"), Qt::LeftButton);
+        NightLightSettings read;
+        std::string reason;
+        QVERIFY2(display::readNightLightSettings(file, read, reason), reason.c_str());
+        QCOMPARE(read.kelvin, written);
+        // The arrows step by 100 K and stop at the ends.
+        auto* kelvin = s.window->findChild<QSpinBox*>(QStringLiteral("nightLightTemperature"));
+        kelvin->setValue(9950);
+        QTest::keyClick(kelvin, Qt::Key_Up);
+        QTest::keyClick(kelvin, Qt::Key_Up);
+        QCOMPARE(kelvin->value(), 10000);
+    }
+
+    // The line beneath says what is set and what the keeper applies, and the
+    // list says an output warmed by it is so, not "not loaded".
+    void nightLightIsSaidAsTheKeeperAppliesIt()
+    {
+        const std::filesystem::path file = freshNightLightFile();
+        Setup s;
+        s.platform.keeper = RunningKeeper{4242, QDateTime::currentDateTime()};
+        s.platform.nightLight =
+            display::NightLightReport{4242, "3400 K from now on", {{"DP-1", 3400, 3400}, {"HDMI-1", 5200, 3400}}};
+        open(s);
+        VcgtTable table;
+        QVERIFY(load(bluish, table));
+        s.card.ramps["DP-1"] = withNightLight(rampFromTable(table, 1024), 3400);
+        s.window->refresh();
+        auto* list = s.window->findChild<QTreeWidget*>(QStringLiteral("outputList"));
+        QCOMPARE(list->topLevelItem(0)->text(2), QStringLiteral("the calibration with Rampolo's night light at 3400 K"));
+        QCOMPARE(nightLightState(s), QStringLiteral("Set: off. The keeper (process 4242) applies 3400 K from now on: "
+                                                    "DP-1 3400 K, HDMI-1 5200 K, fading to 3400 K."));
+        // Compare says the same against the profile on show.
+        QVERIFY(s.window->selectOutput(QStringLiteral("DP-1")));
+        QTest::mouseClick(button(s, "compareButton"), Qt::LeftButton);
+        QVERIFY(s.platform.messages.last().text.startsWith(
+            QStringLiteral("DP-1 against Bluish.icc: the calibration with Rampolo's night light at 3400 K\n")));
+
+        // rampolo-cli night run elsewhere: the controls follow the file...
+        std::ostringstream out, err;
+        QCOMPARE(runCli({"night", "--from", "21:00", "--to", "07:00", "--temperature", "2900"}, out, err), 0);
+        s.window->refresh();
+        auto* kelvin = s.window->findChild<QSpinBox*>(QStringLiteral("nightLightTemperature"));
+        QCOMPARE(kelvin->value(), 2900);
+        QVERIFY(nightLightState(s).startsWith(QStringLiteral("Set: 2900 K from 21:00 to 07:00. The keeper")));
+        // ... but not over a change not applied yet.
+        typeTemperature(s, QStringLiteral("4100"));
+        QCOMPARE(runCli({"night", "2000"}, out, err), 0);
+        s.window->refresh();
+        QCOMPARE(kelvin->value(), 4100);
+
+        // With no keeper nothing applies it, and the window says how to start one.
+        s.platform.keeper.reset();
+        s.platform.nightLight.reset();
+        s.window->refresh();
+        QVERIFY(list->topLevelItem(0)->text(2).startsWith(QStringLiteral("night light by another program, about 3400 K")));
+        QCOMPARE(nightLightState(s),
+                 QStringLiteral("Set: 2000 K from now on. No keeper runs, so nothing applies it: \"Keep calibration "
+                                "loaded at login\" starts one."));
+        std::filesystem::remove(file);
     }
 
     void curvesOverlayTheSelectedRamp()
