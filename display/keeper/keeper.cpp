@@ -308,6 +308,12 @@ void Keeper::withdraw()
     for (auto& [id, state] : monitors_) {
         if (!state.nightOutput || state.nightKelvin == kNoNightLight)
             continue;
+        // Only its own night light: a ramp another program set since (one it
+        // backed off from) is that program's.
+        VideoRamp ramp;
+        if (!readOutputRamp(card_, *state.nightOutput, ramp, reason) ||
+            compare(withNightLight(state.calibration, state.nightKelvin), ramp).verdict > Verdict::Loaded)
+            continue;
         int bits = 16;
         if (loadAndCheck(card_, *state.nightOutput, state.calibration, reason, &bits)) {
             log_(outputAndMonitor(*state.nightOutput) + ": the night light taken off as the keeper ends: the "

@@ -659,6 +659,10 @@ TEST_F(NightLightKeeper, BacksOffFromAnotherNightLightNamingBoth)
     }
     EXPECT_EQ(linesWith("two night lights want this output: turn off gammastep's"), 1u);
     EXPECT_NE(lastLine().find("rampolo-cli night off"), std::string::npos) << lastLine();
+    // Ending while backed off leaves gammastep's ramp as it is.
+    const VideoRamp theirs = card.ramps["DP-1"];
+    keeper->withdraw();
+    EXPECT_EQ(card.ramps["DP-1"], theirs);
 }
 
 TEST_F(NightLightKeeper, RestartedKeeperFindsItsNightLightAndTakesItOffAtItsEnd)
