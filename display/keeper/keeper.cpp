@@ -77,7 +77,7 @@ bool Keeper::check(Clock::time_point now, std::string& lost)
         assignments = {};
     }
     assignmentsProblem_ = problem;
-    readNightLight(now);
+    readNightLight();
 
     keptBytes_.clear();
     std::set<std::uint64_t> driven; // outputs sharing a CRTC share one ramp: checked once
@@ -148,9 +148,8 @@ void Keeper::setNightLight(NightLightSource settings, Moments moments)
     moments_ = std::move(moments);
 }
 
-void Keeper::readNightLight(Clock::time_point now)
+void Keeper::readNightLight()
 {
-    (void)now;
     if (!nightSource_)
         return;
     NightLightSettings settings;

@@ -143,7 +143,7 @@ private:
     void publish(const std::vector<Output>& outputs);
     void say(MonitorState& state, const Output& output, const std::string& finding, const std::string& done = {});
     // Reads the night light's settings and what they ask for now.
-    void readNightLight(Clock::time_point now);
+    void readNightLight();
     // The temperature the output should show at `now`, starting or
     // ending its fade (said).
     int nightKelvinNow(MonitorState& state, const Output& output, const VideoRamp& calibration, const VideoRamp* ramp,
