@@ -156,6 +156,8 @@ inline constexpr const char* kNightLightSet = "Set: %1.";
 // %1 the keeper's process, %2 the settings as it read them, %3 ": " and
 // each output's temperature, or nothing.
 inline constexpr const char* kNightLightApplied = " The keeper (process %1) applies %2%3.";
+// The same when it applies what is set: %1 its process, %2 as %3 above.
+inline constexpr const char* kNightLightAppliedAsSet = " The keeper (process %1) applies it%2.";
 // An output's temperature: %1 the output, %2 the temperature now, %3 where a fade goes.
 inline constexpr const char* kNightLightOutput = "%1 %2 K";
 inline constexpr const char* kNightLightOutputFading = "%1 %2 K, fading to %3 K";

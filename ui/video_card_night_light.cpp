@@ -228,7 +228,11 @@ void VideoCardNightLight::updateState()
         return;
     }
     QString text = l(texts::kNightLightSet).arg(q(nightLightSettingsText(*saved_)));
-    if (report_)
+    // The keeper names the settings it read, which lag behind a change
+    // until its next check.
+    if (report_ && report_->settings == nightLightSettingsText(*saved_))
+        text += l(texts::kNightLightAppliedAsSet).arg(QString::number(report_->pid), appliedText(*report_));
+    else if (report_)
         text += l(texts::kNightLightApplied)
                     .arg(QString::number(report_->pid), q(report_->settings), appliedText(*report_));
     else if (keeper_)

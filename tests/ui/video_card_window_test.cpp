@@ -787,7 +787,10 @@ private slots:
         s.window->refresh();
         auto* kelvin = s.window->findChild<QSpinBox*>(QStringLiteral("nightLightTemperature"));
         QCOMPARE(kelvin->value(), 2900);
-        QVERIFY(nightLightState(s).startsWith(QStringLiteral("Set: 2900 K from 21:00 to 07:00. The keeper")));
+        s.platform.nightLight->settings = "2900 K from 21:00 to 07:00"; // its next check
+        s.window->refresh();
+        QCOMPARE(nightLightState(s), QStringLiteral("Set: 2900 K from 21:00 to 07:00. The keeper (process 4242) applies "
+                                                    "it: DP-1 3400 K, HDMI-1 5200 K, fading to 3400 K."));
         // ... but not over a change not applied yet.
         typeTemperature(s, QStringLiteral("4100"));
         QCOMPARE(runCli({"night", "2000"}, out, err), 0);
