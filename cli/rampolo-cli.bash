@@ -32,8 +32,11 @@ _rampolo_cli()
         return 0
         ;;
     --to)
-        COMPREPLY=($(compgen -d -- "$cur"))
-        return 0
+        # export's folder; night's --to is a time of day.
+        if [[ $command == export ]]; then
+            COMPREPLY=($(compgen -d -- "$cur"))
+            return 0
+        fi
         ;;
     esac
     local help

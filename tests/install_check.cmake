@@ -147,7 +147,7 @@ offer "$2" diff --json --o
 execute_process(COMMAND bash -c "${complete}" complete ${PREFIX}/share/bash-completion/completions/rampolo-cli
                         ${PREFIX}/bin/rampolo-cli
                 RESULT_VARIABLE rc OUTPUT_VARIABLE offered ERROR_VARIABLE err)
-set(expected "show export diff displays verify apply reset assign keep\ndiff displays\n--version\n"
+set(expected "show export diff displays verify apply reset assign keep night\ndiff displays\n--version\n"
              "--encoding --format --to --output --help\nutf-16le utf-8\n--output\n")
 string(CONCAT expected ${expected})
 if(NOT rc EQUAL 0 OR NOT err STREQUAL "" OR NOT offered STREQUAL expected)
