@@ -286,16 +286,20 @@ void declare(CLI::App& program, Requests& r, Run& run, UsageProblems& p, std::os
     CLI::App* night = addCommand(program, kNight, run, [&] {
         NightRequest& n = r.night;
         const bool times = !n.from.empty() || !n.to.empty();
-        if ((times && (n.from.empty() || n.to.empty() || !n.location.empty())) ||
-            (!n.value.empty() && (times || !n.location.empty() || !n.temperature.empty())) ||
-            (!n.temperature.empty() && !times && n.location.empty()))
+        if (times && n.from.empty())
+            throw UsageProblem(kNightToWithoutFrom);
+        if (times && n.to.empty())
+            throw UsageProblem(kNightFromWithoutTo);
+        if (!n.temperature.empty() && !times && n.location.empty())
+            throw UsageProblem(n.value.empty() ? kNightTemperatureAlone : kNightTakes);
+        if ((times && !n.location.empty()) || (!n.value.empty() && (times || !n.location.empty())))
             throw UsageProblem(kNightTakes);
         if (!n.value.empty() || times || !n.location.empty())
             n.settings = nightSettingsAsked(n);
         return nightCommand(n, out, err);
     });
     if (declared(kNight)) {
-        valueOption(p, *night, "VALUE", r.night.value, kNightArgument)->type_name("KELVIN|off");
+        valueOption(p, *night, "KELVIN", r.night.value, kNightArgument)->type_name("KELVIN|off");
         valueOption(p, *night, "--from", r.night.from, kFromOption, kTimeValue);
         valueOption(p, *night, "--to", r.night.to, kNightToOption, kTimeValue);
         valueOption(p, *night, "--location", r.night.location, kLocationOption, kLocationValue);

@@ -198,6 +198,10 @@ inline constexpr const char* kTimeValue = "HH:MM";
 inline constexpr const char* kLocationValue = "LAT,LON";
 inline constexpr std::string_view kNightTakes =
     "night takes KELVIN or off, or --from and --to, or --location, or nothing";
+inline constexpr std::string_view kNightFromWithoutTo = "--from needs --to: the night's end";
+inline constexpr std::string_view kNightToWithoutFrom = "--to needs --from: the night's start";
+inline constexpr std::string_view kNightTemperatureAlone =
+    "--temperature goes with --from and --to or with --location; for the temperature from now on, night KELVIN";
 
 // The words an option's value stands for.
 inline constexpr const char* kNameValue = "NAME";

@@ -17,6 +17,7 @@
 #include "keeper_lock.h"
 #include "login_start.h"
 #include "messages.h"
+#include "local_time.h"
 #include "monitor_assignments.h"
 #include "night_light_settings.h"
 #include "output_access.h"
@@ -80,13 +81,7 @@ bool readCurrentNightLight(NightLightSettings& settings, std::string& reason)
 // "2026-12-15 11:20:01": local time, to the second, as a log reader wants it.
 std::string timestamp()
 {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-#ifdef _WIN32
-    localtime_s(&local, &now);
-#else
-    localtime_r(&now, &local);
-#endif
+    const std::tm local = display::localTime(std::time(nullptr));
     char text[32];
     std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
     return text;

@@ -29,11 +29,11 @@ int showNight(const NightLightSettings& settings, std::ostream& out, std::ostrea
         out << "asked for now: " << scheduledKelvin(settings, now) << " K" << (state.empty() ? "" : " (" + state + ")")
             << "\n";
     const std::optional<display::NightLightReport> report = display::keeperNightLight();
-    if (!report) {
+    if (report)
+        out << "the keeper (process " << report->pid << ") applies: " << report->settings << "\n";
+    else if (settings.mode != NightLightSettings::Mode::Off)
         out << kNoKeeper << "\n";
-        return 0;
-    }
-    out << "the keeper (process " << report->pid << ") applies: " << report->settings << "\n";
+    // What each output shows now, as displays says it.
     std::unique_ptr<display::VideoCard> card = openSessionVideoCard(err);
     if (!card)
         return 1;
@@ -44,12 +44,15 @@ int showNight(const NightLightSettings& settings, std::ostream& out, std::ostrea
         return 1;
     }
     const auto shown = [&](const std::string& output) {
-        const display::AppliedNightLight* applied = report->find(output);
-        return applied ? applied->kelvin : kNoNightLight;
+        const display::AppliedNightLight* applied = report ? report->find(output) : nullptr;
+        return applied && !applied->leftAlone ? applied->kelvin : kNoNightLight;
     };
     for (const display::OutputStatus& s : display::outputStatuses(*card, outputs, shown)) {
         out << display::outputAndMonitor(s.output) << ": " << s.verdictText;
-        if (const display::AppliedNightLight* applied = report->find(s.output.name); applied && applied->target != applied->kelvin)
+        const display::AppliedNightLight* applied = report ? report->find(s.output.name) : nullptr;
+        if (applied && applied->leftAlone)
+            out << " (the keeper has left it to another program for now)";
+        else if (applied && applied->target != applied->kelvin)
             out << " (fading to " << applied->target << " K)";
         out << "\n";
     }
@@ -89,8 +92,10 @@ int nightCommand(const NightRequest& request, std::ostream& out, std::ostream& e
     out << "night light: " << nightLightSettingsText(next) << "\n";
     if (display::KeeperLock::askToCheck(reason))
         out << "the keeper (process " << display::KeeperLock::holder() << ") takes it now, fading over a minute\n";
-    else if (display::KeeperLock::holder() == 0)
-        out << kNoKeeper << "\n";
+    else if (display::KeeperLock::holder() == 0) {
+        if (next.mode != NightLightSettings::Mode::Off)
+            out << kNoKeeper << "\n";
+    }
     else
         err << "rampolo-cli: " << reason << "; it takes the setting at its next check\n";
     return 0;

@@ -22,11 +22,10 @@ std::array<double, kChannelCount> blackBodyFactors(double kelvin);
 inline constexpr int kWarmestKelvin = 1000;
 inline constexpr int kCoolestKelvin = 6500;
 // How far green/red and blue/red may be from the curve the factors draw
-// between those temperatures and still count as a night light. The tools'
-// own tables (colord's Planckian one, which gammastep and redshift share)
-// stay within 0.017 of it from 1000 K to 6500 K; below about 1500 K blue is
-// 0 and green alone tells the temperature, so distance is measured to the
-// curve, not to the factors of one temperature.
+// between those temperatures and still count as a night light: room for a
+// tool's rounding and for a ramp scaled after another change. Below about
+// 1500 K blue is 0 and green alone tells the temperature, so distance is
+// measured to the curve, not to the factors of one temperature.
 inline constexpr double kNightLightTolerance = 0.03;
 
 // The temperature, to the nearest 100 K, whose black-body factors `scale`

@@ -139,15 +139,23 @@ Comparison compareWithCalibration(const VideoRamp& ramp, const VcgtTable& calibr
 Comparison compareWithNightLight(const VideoRamp& ramp, const VcgtTable& calibration, int kelvin)
 {
     const VideoRamp expected = rampFromTable(calibration, ramp.size());
-    if (kelvin != kNoNightLight && ramp.valid()) {
-        Comparison warmed = compare(withNightLight(expected, kelvin), ramp);
-        if (warmed.verdict == Verdict::Identical || warmed.verdict == Verdict::Loaded) {
-            warmed.verdict = Verdict::WithNightLight;
-            warmed.kelvin = kelvin;
-            return warmed;
-        }
+    if (kelvin == kNoNightLight || !ramp.valid())
+        return compare(expected, ramp);
+    Comparison warmed = compare(withNightLight(expected, kelvin), ramp);
+    if (warmed.verdict == Verdict::Identical || warmed.verdict == Verdict::Loaded) {
+        warmed.verdict = Verdict::WithNightLight;
+        warmed.kelvin = kelvin;
+        return warmed;
     }
-    return compare(expected, ramp);
+    // Read while the keeper fades: the card may hold the step before or
+    // after the one its word names, a black body's scaling close to it.
+    Comparison plain = compare(expected, ramp);
+    if (plain.verdict == Verdict::NightLight && !plain.overLinear &&
+        plain.kelvin > 0 && std::abs(1e6 / plain.kelvin - 1e6 / kelvin) <= kFadeStepMireds) {
+        plain.verdict = Verdict::WithNightLight;
+        return plain;
+    }
+    return plain;
 }
 
 const char* verdictKey(Verdict v)

@@ -62,7 +62,11 @@ Comparison compareWithCalibration(const VideoRamp& ramp, const VcgtTable& calibr
 
 // The same where Rampolo's night light warms the calibration to `kelvin`
 // (its keeper says so): a ramp that is the warmed calibration is
-// WithNightLight; any other is compared with the calibration itself.
+// WithNightLight; so is one scaled by a black body within kFadeStepMireds
+// of it (the neighbouring step of a fade, read between the keeper's word and
+// its write; 30 mireds is one step of the widest fade), named by its own
+// temperature. Any other is compared with the calibration itself.
+inline constexpr double kFadeStepMireds = 30;
 Comparison compareWithNightLight(const VideoRamp& ramp, const VcgtTable& calibration, int kelvin);
 
 // Two calibrations side by side, in the three words a comparison of any two

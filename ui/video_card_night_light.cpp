@@ -54,7 +54,7 @@ QString appliedText(const display::NightLightReport& report)
 int shownKelvin(const std::optional<display::NightLightReport>& report, const std::string& output)
 {
     const display::AppliedNightLight* applied = report ? report->find(output) : nullptr;
-    return applied ? applied->kelvin : kNoNightLight;
+    return applied && !applied->leftAlone ? applied->kelvin : kNoNightLight;
 }
 
 VideoCardNightLight::VideoCardNightLight(Platform& platform, QWidget* parent)

@@ -223,7 +223,8 @@ void Keeper::reportNightLight()
     for (const auto& [id, state] : monitors_)
         if (state.nightOutput)
             report.outputs.push_back({state.nightOutput->name, state.nightKelvin,
-                                      state.fade ? state.fade->to : state.nightKelvin});
+                                      state.fade ? state.fade->to : state.nightKelvin,
+                                      state.backedOffUntil.has_value()});
     const std::string text = nightLightReportText(report);
     if (text == nightReported_)
         return;
@@ -446,6 +447,9 @@ void Keeper::checkOutput(const Output& output, const MonitorAssignments& assignm
     default:
         break;
     }
+    // The calibration itself where the night light should be on it.
+    if (c.reason.empty() && c.verdict <= Verdict::Loaded && night)
+        c.reason = "the calibration without Rampolo's night light";
     if (measuringNow())
         return;
     // A night-light tool that found a linear ramp puts it back (warmed, or as

@@ -219,19 +219,7 @@ try {
 
 bool writeAssignments(const std::filesystem::path& file, const MonitorAssignments& assignments, std::string& reason)
 try {
-    std::error_code error;
-    if (!file.parent_path().empty())
-        std::filesystem::create_directories(file.parent_path(), error);
-    if (error) {
-        reason = utf8String(file.parent_path()) + ": the folder could not be made (" + error.message() + ")";
-        return false;
-    }
-    const WriteResult written = writeFileDurably(file, assignments.text());
-    if (!written) {
-        reason = utf8String(file) + ": " + writeStepText(written.error) + " (" + written.reason + ")";
-        return false;
-    }
-    return true;
+    return writeUserFile(file, assignments.text(), reason);
 } catch (const std::bad_alloc&) {
     reason = systemErrorText(ENOMEM);
     return false;

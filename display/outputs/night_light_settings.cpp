@@ -1,7 +1,6 @@
 #include "night_light_settings.h"
 
 #include <cerrno>
-#include <chrono>
 #include <ctime>
 #include <new>
 #include <nlohmann/json.hpp>
@@ -9,6 +8,7 @@
 
 #include "durable_file.h"
 #include "file_access.h"
+#include "local_time.h"
 #include "user_folders.h"
 #include "utf8_path.h"
 #include "whole_file.h"
@@ -78,7 +78,11 @@ std::string nightLightSettingsJson(const NightLightSettings& s)
 bool parseNightLightSettings(std::string_view text, NightLightSettings& settings, std::string& reason)
 {
     const Json json = Json::parse(text.begin(), text.end(), nullptr, false);
-    if (json.is_discarded() || !json.is_object()) {
+    if (json.is_discarded()) {
+        reason = "not JSON (a damaged or cut-off file)";
+        return false;
+    }
+    if (!json.is_object()) {
         reason = "not a JSON object";
         return false;
     }
@@ -145,34 +149,14 @@ try {
 }
 
 bool writeNightLightSettings(const std::filesystem::path& file, const NightLightSettings& settings, std::string& reason)
-try {
-    std::error_code error;
-    if (!file.parent_path().empty())
-        std::filesystem::create_directories(file.parent_path(), error);
-    if (error) {
-        reason = utf8String(file.parent_path()) + ": the folder could not be made (" + error.message() + ")";
-        return false;
-    }
-    const WriteResult written = writeFileDurably(file, nightLightSettingsJson(settings));
-    if (!written) {
-        reason = utf8String(file) + ": " + writeStepText(written.error) + " (" + written.reason + ")";
-        return false;
-    }
-    return true;
-} catch (const std::bad_alloc&) {
-    reason = systemErrorText(ENOMEM);
-    return false;
+{
+    return writeUserFile(file, nightLightSettingsJson(settings), reason);
 }
 
 Moment momentNow()
 {
     const std::time_t now = std::time(nullptr);
-    std::tm local{};
-#ifdef _WIN32
-    localtime_s(&local, &now);
-#else
-    localtime_r(&now, &local);
-#endif
+    const std::tm local = localTime(now);
     return {static_cast<std::int64_t>(now), local.tm_hour * 3600 + local.tm_min * 60 + std::min(local.tm_sec, 59)};
 }
 

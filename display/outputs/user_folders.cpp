@@ -1,6 +1,13 @@
 #include "user_folders.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <new>
+#include <system_error>
+
+#include "durable_file.h"
+#include "file_access.h"
+#include "utf8_path.h"
 
 namespace rampolo::display {
 
@@ -33,6 +40,26 @@ std::optional<std::filesystem::path> userRuntimeFolder()
     if (!runtime || *runtime != '/')
         return std::nullopt;
     return std::filesystem::path(runtime);
+}
+
+bool writeUserFile(const std::filesystem::path& file, std::string_view text, std::string& reason)
+try {
+    std::error_code error;
+    if (!file.parent_path().empty())
+        std::filesystem::create_directories(file.parent_path(), error);
+    if (error) {
+        reason = utf8String(file.parent_path()) + ": the folder could not be made (" + error.message() + ")";
+        return false;
+    }
+    const WriteResult written = writeFileDurably(file, text);
+    if (!written) {
+        reason = utf8String(file) + ": " + writeStepText(written.error) + " (" + written.reason + ")";
+        return false;
+    }
+    return true;
+} catch (const std::bad_alloc&) {
+    reason = systemErrorText(ENOMEM);
+    return false;
 }
 
 } // namespace rampolo::display

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace rampolo::display {
 
@@ -17,5 +18,10 @@ bool userConfigFolder(std::filesystem::path& folder, std::string& reason);
 // (the keeper's lock, its report, Wayland's sockets). Nothing when it is not
 // set, as outside a login session.
 std::optional<std::filesystem::path> userRuntimeFolder();
+
+// Writes `text` to `file` in one of those folders durably
+// (core/durable_file.h), making its folder first; false with the reason,
+// naming the path.
+bool writeUserFile(const std::filesystem::path& file, std::string_view text, std::string& reason);
 
 } // namespace rampolo::display

@@ -77,7 +77,7 @@ std::string nightLightReportText(const NightLightReport& report)
 {
     Json outputs = Json::array();
     for (const AppliedNightLight& o : report.outputs)
-        outputs.push_back({{"output", o.output}, {"kelvin", o.kelvin}, {"target", o.target}});
+        outputs.push_back({{"output", o.output}, {"kelvin", o.kelvin}, {"target", o.target}, {"leftAlone", o.leftAlone}});
     const Json json = {{"pid", report.pid}, {"settings", report.settings}, {"outputs", std::move(outputs)}};
     return json.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
 }
@@ -108,6 +108,8 @@ try {
             reason = "an output is not {\"output\", \"kelvin\", \"target\"} with temperatures from 1000 to 10000";
             return false;
         }
+        const auto leftAlone = o.find("leftAlone");
+        applied.leftAlone = leftAlone != o.end() && leftAlone->is_boolean() && leftAlone->get<bool>();
         applied.output = name->get<std::string>();
         r.outputs.push_back(std::move(applied));
     }
@@ -167,7 +169,8 @@ std::map<std::string, int> shownNightLight()
     std::map<std::string, int> shown;
     if (const std::optional<NightLightReport> report = keeperNightLight())
         for (const AppliedNightLight& o : report->outputs)
-            shown[o.output] = o.kelvin;
+            if (!o.leftAlone)
+                shown[o.output] = o.kelvin;
     return shown;
 }
 

@@ -20,6 +20,8 @@ struct AppliedNightLight {
     std::string output;
     int kelvin = 6500; // on the screen now
     int target = 6500; // where a fade is going (the same when none is)
+    // Left to another program for now: the keeper backed off from it.
+    bool leftAlone = false;
 };
 
 struct NightLightReport {
