@@ -157,6 +157,12 @@ VideoCardNightLight::VideoCardNightLight(Platform& platform, QWidget* parent)
     showSettings(defaults);
 }
 
+void VideoCardNightLight::forgetEdits()
+{
+    saved_.reset();
+    problem_.clear();
+}
+
 QWidget* VideoCardNightLight::firstControl() const { return mode_; }
 QWidget* VideoCardNightLight::lastControl() const { return apply_; }
 

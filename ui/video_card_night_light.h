@@ -37,6 +37,9 @@ public:
     // the controls follow unless they hold a change not applied yet) and
     // shows `report`, the keeper's, and `keeper`, the one that runs.
     void refresh(const std::optional<display::NightLightReport>& report, const std::optional<RunningKeeper>& keeper);
+    // Drops a change not applied (the window was closed on it): the next
+    // refresh shows the settings as they are.
+    void forgetEdits();
     // The first control, for the window's order of Tab.
     QWidget* firstControl() const;
     QWidget* lastControl() const;

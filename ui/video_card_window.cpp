@@ -164,6 +164,9 @@ void VideoCardWindow::showEvent(QShowEvent* event)
 void VideoCardWindow::hideEvent(QHideEvent* event)
 {
     timer_->stop();
+    // Closed on a night-light change not applied: opened again, it shows
+    // the settings as they are then.
+    nightLight_->forgetEdits();
     QWidget::hideEvent(event);
     emit following(false);
 }

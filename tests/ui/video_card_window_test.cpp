@@ -796,6 +796,11 @@ private slots:
         QCOMPARE(runCli({"night", "2000"}, out, err), 0);
         s.window->refresh();
         QCOMPARE(kelvin->value(), 4100);
+        // Closed on it and opened again, the window shows the file as it is.
+        s.window->hide();
+        s.window->show();
+        s.window->refresh();
+        QCOMPARE(kelvin->value(), 2000);
 
         // With no keeper nothing applies it, and the window says how to start one.
         s.platform.keeper.reset();
