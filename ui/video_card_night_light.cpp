@@ -233,7 +233,9 @@ void VideoCardNightLight::updateState()
         state_->setText(l(texts::kNightLightUnreadable).arg(problem_));
         return;
     }
-    QString text = l(texts::kNightLightSet).arg(q(nightLightSettingsText(*saved_)));
+    // By the sun: whether it is day, night or between, as `night` says it.
+    const std::string sun = scheduleStateText(*saved_, display::momentNow());
+    QString text = l(texts::kNightLightSet).arg(q(nightLightSettingsText(*saved_) + (sun.empty() ? "" : ", " + sun)));
     // The keeper names the settings it read, which lag behind a change
     // until its next check.
     if (report_ && report_->settings == nightLightSettingsText(*saved_))
