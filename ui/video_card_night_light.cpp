@@ -53,8 +53,7 @@ QString appliedText(const display::NightLightReport& report)
 
 int shownKelvin(const std::optional<display::NightLightReport>& report, const std::string& output)
 {
-    const display::AppliedNightLight* applied = report ? report->find(output) : nullptr;
-    return applied && !applied->leftAlone ? applied->kelvin : kNoNightLight;
+    return report ? report->shownKelvin(output) : kNoNightLight;
 }
 
 VideoCardNightLight::VideoCardNightLight(Platform& platform, QWidget* parent)

@@ -73,6 +73,12 @@ const AppliedNightLight* NightLightReport::find(const std::string& output) const
     return nullptr;
 }
 
+int NightLightReport::shownKelvin(const std::string& output) const
+{
+    const AppliedNightLight* applied = find(output);
+    return applied && !applied->leftAlone ? applied->kelvin : kNoNightLight;
+}
+
 std::string nightLightReportText(const NightLightReport& report)
 {
     Json outputs = Json::array();
@@ -169,8 +175,7 @@ std::map<std::string, int> shownNightLight()
     std::map<std::string, int> shown;
     if (const std::optional<NightLightReport> report = keeperNightLight())
         for (const AppliedNightLight& o : report->outputs)
-            if (!o.leftAlone)
-                shown[o.output] = o.kelvin;
+            shown[o.output] = report->shownKelvin(o.output);
     return shown;
 }
 

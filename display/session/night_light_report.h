@@ -30,6 +30,9 @@ struct NightLightReport {
     std::vector<AppliedNightLight> outputs;
 
     const AppliedNightLight* find(const std::string& output) const;
+    // The temperature `output` shows as the keeper's night light: 6500 for
+    // one it does not name or has left to another program.
+    int shownKelvin(const std::string& output) const;
 };
 
 std::string nightLightReportText(const NightLightReport& report);
