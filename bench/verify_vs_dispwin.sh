@@ -13,27 +13,18 @@ on_own_server
 argyll_profile "$work" warm 1.2,1.0,0.8
 "$cli" apply "$work/warm.icc" --output DUMMY0 >/dev/null
 
-# Batches of runs, each batch timed as a whole (a clock read per run would
-# cost as much as the runs), the two tools alternating batch by batch.
-now() { date +%s%N; }
-rampolo=0 argyll=0 floor=0
-rounds=5 per=$(( (n + 4) / 5 ))
-n=$((rounds * per))
-for ((r = 0; r < rounds; r++)); do
-  t0=$(now)
-  for ((i = 0; i < per; i++)); do "$cli" verify "$work/warm.icc" --output DUMMY0 >/dev/null; done
-  t1=$(now)
-  for ((i = 0; i < per; i++)); do dispwin -d 1 -V "$work/warm.icc" >/dev/null 2>&1; done
-  t2=$(now)
-  for ((i = 0; i < per; i++)); do /bin/true; done
-  t3=$(now)
-  rampolo=$((rampolo + t1 - t0)); argyll=$((argyll + t2 - t1)); floor=$((floor + t3 - t2))
-done
-awk -v n="$n" -v r="$rampolo" -v a="$argyll" -v f="$floor" 'BEGIN {
-  printf "rampolo-cli verify: %.2f ms per run\n", r / n / 1e6
-  printf "dispwin -V:         %.2f ms per run\n", a / n / 1e6
-  printf "speed-up: %.1fx (starting /bin/true: %.2f ms per run)\n", a / r, f / n / 1e6
-}'
+# The three commands in turn, N times, each run timed alone, the median
+# taken; the children started with posix_spawn (bench/run_times.cpp), not a
+# shell's fork, whose cost on a virtual machine can exceed the tools'.
+times=$("$build/run_times" "$n" \
+  -- rampolo "$cli" verify "$work/warm.icc" --output DUMMY0 \
+  -- argyll dispwin -d 1 -V "$work/warm.icc" \
+  -- floor /bin/true)
+awk -v n="$n" '{ m[$1] = $2; lo[$1] = $3; hi[$1] = $4 } END {
+  printf "rampolo-cli verify: %.2f ms per run (quartiles %.2f to %.2f)\n", m["rampolo"], lo["rampolo"], hi["rampolo"]
+  printf "dispwin -V:         %.2f ms per run (quartiles %.2f to %.2f)\n", m["argyll"], lo["argyll"], hi["argyll"]
+  printf "speed-up: %.1fx (starting /bin/true: %.2f ms per run; medians of %d runs each, in turn)\n", m["argyll"] / m["rampolo"], m["floor"], n
+}' <<<"$times"
 if [ -x "$build/ui_fill_bench" ]; then
   QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$work" "$build/ui_fill_bench" --benchmark_filter=VideoCardRefresh \
     --benchmark_repetitions=5 --benchmark_report_aggregates_only=true 2>/dev/null | grep -E "median" |

@@ -166,10 +166,10 @@ CLI::App* addCommand(CLI::App& program, const Command& texts, Run& run, std::fun
     return command;
 }
 
-// Declares every command; the arguments and options only of `only`, when it
-// names one. CLI11 spends microseconds on each option it is given, and the
-// tool runs once per question: a run that is not asking for the help of all
-// commands declares those of its own command alone.
+// Declares every command with its arguments and options, or only `only`,
+// when it names one. The tool runs once per question and each declaration
+// costs memory to be touched at every start: a run that is not asking for
+// the help of all commands declares its own command alone.
 void declare(CLI::App& program, Requests& r, Run& run, UsageProblems& p, std::ostream& out, std::ostream& err,
              std::string_view only)
 {
@@ -184,8 +184,8 @@ void declare(CLI::App& program, Requests& r, Run& run, UsageProblems& p, std::os
     // same everywhere.
     program.allow_windows_style_options(false);
 
-    CLI::App* show = addCommand(program, kShow, run, [&] { return showCommand(r.show, out, err); });
     if (declared(kShow)) {
+        CLI::App* show = addCommand(program, kShow, run, [&] { return showCommand(r.show, out, err); });
         flagOption(*show, "--json", r.show.json, kJsonOption);
         // A profile or an output, one of the two.
         CLI::App* source = show->add_option_group("source");
@@ -194,17 +194,17 @@ void declare(CLI::App& program, Requests& r, Run& run, UsageProblems& p, std::os
         source->require_option(1);
     }
 
-    CLI::App* exporting = addCommand(program, kExport, run, [&] {
-        ExportRequest& e = r.exports;
-        if (!e.output.empty() && e.files.size() != 1)
-            throw UsageProblem(kExportOutputTakes);
-        if (e.output.empty() && e.folder.empty() && e.files.size() != 2)
-            throw UsageProblem(kExportTakes);
-        e.format.encoding = r.encoding == kEncodings[1] ? ExportEncoding::Utf8 : ExportEncoding::Utf16le;
-        e.format.calibration = r.format == kFormats[1];
-        return exportCommand(e, out, err);
-    });
     if (declared(kExport)) {
+        CLI::App* exporting = addCommand(program, kExport, run, [&] {
+            ExportRequest& e = r.exports;
+            if (!e.output.empty() && e.files.size() != 1)
+                throw UsageProblem(kExportOutputTakes);
+            if (e.output.empty() && e.folder.empty() && e.files.size() != 2)
+                throw UsageProblem(kExportTakes);
+            e.format.encoding = r.encoding == kEncodings[1] ? ExportEncoding::Utf8 : ExportEncoding::Utf16le;
+            e.format.calibration = r.format == kFormats[1];
+            return exportCommand(e, out, err);
+        });
         valuesOption(p, *exporting, "FILES", r.exports.files, kExportFilesArgument)->required();
         choiceOption(p, *exporting, "--encoding", r.encoding, kEncodingOption, kEncodings);
         choiceOption(p, *exporting, "--format", r.format, kFormatOption, kFormats);
@@ -212,13 +212,13 @@ void declare(CLI::App& program, Requests& r, Run& run, UsageProblems& p, std::os
         valueOption(p, *exporting, "--output", r.exports.output, kShowOutputOption, kNameValue)->excludes(to);
     }
 
-    CLI::App* diff = addCommand(program, kDiff, run, [&] {
-        r.diff.sides = sidesInOrder(*program.get_subcommand(std::string(kDiff.name)), r);
-        if (r.diff.sides.size() != 2)
-            throw UsageProblem(kDiffTakes);
-        return diffCommand(r.diff, out, err);
-    });
     if (declared(kDiff)) {
+        CLI::App* diff = addCommand(program, kDiff, run, [&] {
+            r.diff.sides = sidesInOrder(*program.get_subcommand(std::string(kDiff.name)), r);
+            if (r.diff.sides.size() != 2)
+                throw UsageProblem(kDiffTakes);
+            return diffCommand(r.diff, out, err);
+        });
         flagOption(*diff, "--json", r.diff.json, kJsonOption);
         // The one option meant to be given twice: each --output takes one name.
         valuesOption(p, *diff, kDiffOutput, r.diffOutputs, kDiffOutputOption)
@@ -227,47 +227,47 @@ void declare(CLI::App& program, Requests& r, Run& run, UsageProblems& p, std::os
         valuesOption(p, *diff, kDiffFile, r.diffFiles, kCalibrationArgument);
     }
 
-    CLI::App* displays = addCommand(program, kDisplays, run, [&] { return displaysCommand(r.displays, out, err); });
     if (declared(kDisplays)) {
+        CLI::App* displays = addCommand(program, kDisplays, run, [&] { return displaysCommand(r.displays, out, err); });
         CLI::Option* json = flagOption(*displays, "--json", r.displays.json, kDisplaysJsonOption);
         flagOption(*displays, "--names", r.displays.names, kNamesOption)->excludes(json);
     }
 
-    CLI::App* verify = addCommand(program, kVerify, run, [&] { return verifyCommand(r.verify, out, err); });
     if (declared(kVerify)) {
+        CLI::App* verify = addCommand(program, kVerify, run, [&] { return verifyCommand(r.verify, out, err); });
         valueOption(p, *verify, "PROFILE", r.verify.profile, kProfileArgument)->required();
         valueOption(p, *verify, "--output", r.verify.output, kOnlyOutputOption, kNameValue);
     }
 
-    CLI::App* apply = addCommand(program, kApply, run, [&] { return applyCommand(r.apply, out, err); });
     if (declared(kApply)) {
+        CLI::App* apply = addCommand(program, kApply, run, [&] { return applyCommand(r.apply, out, err); });
         valueOption(p, *apply, "PROFILE", r.apply.profile, kProfileArgument)->required();
         valueOption(p, *apply, "--output", r.apply.output, kOnlyOutputOption, kNameValue);
     }
 
-    CLI::App* reset = addCommand(program, kReset, run, [&] { return resetCommand(r.reset, out, err); });
     if (declared(kReset)) {
+        CLI::App* reset = addCommand(program, kReset, run, [&] { return resetCommand(r.reset, out, err); });
         valueOption(p, *reset, "--output", r.reset.output, kOnlyOutputOption, kNameValue);
     }
 
-    CLI::App* assign = addCommand(program, kAssign, run, [&] {
-        if (r.assign.remove == !r.assign.profile.empty())
-            throw UsageProblem(kAssignTakes);
-        return assignCommand(r.assign, out, err);
-    });
     if (declared(kAssign)) {
+        CLI::App* assign = addCommand(program, kAssign, run, [&] {
+            if (r.assign.remove == !r.assign.profile.empty())
+                throw UsageProblem(kAssignTakes);
+            return assignCommand(r.assign, out, err);
+        });
         valueOption(p, *assign, "PROFILE", r.assign.profile, kProfileArgument);
         valueOption(p, *assign, "--output", r.assign.output, kAssignOutputOption, kNameValue)->required();
         flagOption(*assign, "--remove", r.assign.remove, kRemoveOption);
     }
 
-    CLI::App* keep = addCommand(program, kKeep, run, [&] {
-        if (!(r.intervalSeconds >= 0.001 && r.intervalSeconds <= 3600))
-            throw UsageProblem(kIntervalRange);
-        r.keep.interval = std::chrono::milliseconds(static_cast<long long>(r.intervalSeconds * 1000 + 0.5));
-        return keepCommand(r.keep, out, err);
-    });
     if (declared(kKeep)) {
+        CLI::App* keep = addCommand(program, kKeep, run, [&] {
+            if (!(r.intervalSeconds >= 0.001 && r.intervalSeconds <= 3600))
+                throw UsageProblem(kIntervalRange);
+            r.keep.interval = std::chrono::milliseconds(static_cast<long long>(r.intervalSeconds * 1000 + 0.5));
+            return keepCommand(r.keep, out, err);
+        });
         // The one other option meant to be given more than once.
         CLI::Option* keptOutputs = valuesOption(p, *keep, "--output", r.keep.outputs, kKeepOutputOption)
                                        ->type_name(kNameValue)
@@ -283,22 +283,22 @@ void declare(CLI::App& program, Requests& r, Run& run, UsageProblems& p, std::os
         uninstall->excludes(keptOutputs)->excludes(interval);
     }
 
-    CLI::App* night = addCommand(program, kNight, run, [&] {
-        NightRequest& n = r.night;
-        const bool times = !n.from.empty() || !n.to.empty();
-        if (times && n.from.empty())
-            throw UsageProblem(kNightToWithoutFrom);
-        if (times && n.to.empty())
-            throw UsageProblem(kNightFromWithoutTo);
-        if (!n.temperature.empty() && !times && n.location.empty())
-            throw UsageProblem(n.value.empty() ? kNightTemperatureAlone : kNightTakes);
-        if ((times && !n.location.empty()) || (!n.value.empty() && (times || !n.location.empty())))
-            throw UsageProblem(kNightTakes);
-        if (!n.value.empty() || times || !n.location.empty())
-            n.settings = nightSettingsAsked(n);
-        return nightCommand(n, out, err);
-    });
     if (declared(kNight)) {
+        CLI::App* night = addCommand(program, kNight, run, [&] {
+            NightRequest& n = r.night;
+            const bool times = !n.from.empty() || !n.to.empty();
+            if (times && n.from.empty())
+                throw UsageProblem(kNightToWithoutFrom);
+            if (times && n.to.empty())
+                throw UsageProblem(kNightFromWithoutTo);
+            if (!n.temperature.empty() && !times && n.location.empty())
+                throw UsageProblem(n.value.empty() ? kNightTemperatureAlone : kNightTakes);
+            if ((times && !n.location.empty()) || (!n.value.empty() && (times || !n.location.empty())))
+                throw UsageProblem(kNightTakes);
+            if (!n.value.empty() || times || !n.location.empty())
+                n.settings = nightSettingsAsked(n);
+            return nightCommand(n, out, err);
+        });
         valueOption(p, *night, "KELVIN", r.night.value, kNightArgument)->type_name("KELVIN|off");
         valueOption(p, *night, "--from", r.night.from, kFromOption, kTimeValue);
         valueOption(p, *night, "--to", r.night.to, kNightToOption, kTimeValue);
@@ -306,17 +306,19 @@ void declare(CLI::App& program, Requests& r, Run& run, UsageProblems& p, std::os
         valueOption(p, *night, "--temperature", r.night.temperature, kTemperatureOption, kKelvinValue);
     }
 
-    // `help [COMMAND]`: not listed (an empty group hides it).
-    CLI::App* help = addCommand(program, kHelp, run, [&] {
-        const CLI::App* topic = r.helpTopic.empty() ? &program : program.get_subcommand(r.helpTopic);
-        out << program.get_formatter()->make_help(topic, {}, CLI::AppFormatMode::Normal);
-        return 0;
-    });
-    help->group("");
-    std::vector<std::string> topics;
-    for (const Command* command : kCommands)
-        topics.emplace_back(command->name);
-    p.check(*help->add_option("COMMAND", r.helpTopic, std::string(kHelpTopic)), rules::oneOf(std::move(topics)));
+    if (declared(kHelp)) {
+        // `help [COMMAND]`: not listed (an empty group hides it).
+        CLI::App* help = addCommand(program, kHelp, run, [&] {
+            const CLI::App* topic = r.helpTopic.empty() ? &program : program.get_subcommand(r.helpTopic);
+            out << program.get_formatter()->make_help(topic, {}, CLI::AppFormatMode::Normal);
+            return 0;
+        });
+        help->group("");
+        std::vector<std::string> topics;
+        for (const Command* command : kCommands)
+            topics.emplace_back(command->name);
+        p.check(*help->add_option("COMMAND", r.helpTopic, std::string(kHelpTopic)), rules::oneOf(std::move(topics)));
+    }
 }
 
 // "rampolo-cli: <problem>", then the usage of the command it concerns.
@@ -336,8 +338,8 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     Requests requests;
     Run run;
     UsageProblems problems;
-    // Every command's options for the help of them all (an option first,
-    // `help`, or no command at all); the command's own otherwise.
+    // Every command for the help of them all (an option first, `help`, or no
+    // command at all); the command asked for alone otherwise.
     const std::string_view first = args.empty() ? std::string_view() : std::string_view(args[0]);
     const bool oneCommand = first != kHelp.name && commandTexts(first);
     declare(program, requests, run, problems, out, err, oneCommand ? first : std::string_view());

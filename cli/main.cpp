@@ -37,7 +37,6 @@ int main(int argc, char** argv)
 {
     rampolo::occupyClosedStandardDescriptors();
     rampolo::reportBrokenPipes();
-    std::ios::sync_with_stdio(false);
 #ifdef _WIN32
     (void)argc;
     (void)argv;
