@@ -43,7 +43,7 @@ int showNight(const NightLightSettings& settings, std::ostream& out, std::ostrea
         err << "rampolo-cli: " << reason << "\n";
         return 1;
     }
-    const auto shown = [&](const std::string& output) { return report ? report->shownKelvin(output) : kNoNightLight; };
+    const auto shown = [&](const std::string& output) { return display::shownKelvin(report, output); };
     for (const display::OutputStatus& s : display::outputStatuses(*card, outputs, shown)) {
         out << display::outputAndMonitor(s.output) << ": " << s.verdictText;
         const display::AppliedNightLight* applied = report ? report->find(s.output.name) : nullptr;

@@ -236,7 +236,7 @@ void CurvesWindow::updateFigures()
     // light: said so, with how far the warmth takes it from the calibration.
     const int kelvin = comparedOutput_.isEmpty()
                            ? kNoNightLight
-                           : shownKelvin(platform_.keeperNightLight(), comparedOutput_.toStdString());
+                           : display::shownKelvin(platform_.keeperNightLight(), comparedOutput_.toStdString());
     const bool warmed = compareWithNightLight(ramp, table_, kelvin).verdict == Verdict::WithNightLight;
     const QString largest = QString::fromStdString(largestDifferenceText(c));
     QString text = warmed ? QString::fromLatin1(texts::kComparisonNightLight)

@@ -52,7 +52,7 @@ void VideoCardWindow::onCompare()
     if (!s || !s->ramp.valid() || !profile)
         return;
     const Comparison c =
-        compareWithNightLight(s->ramp, profile->table, shownKelvin(platform_.keeperNightLight(), s->output.name));
+        compareWithNightLight(s->ramp, profile->table, display::shownKelvin(platform_.keeperNightLight(), s->output.name));
     platform_.message(
         this, MessageKind::Information,
         QString::fromLatin1(texts::kCompareResult).arg(q(s->output.name), onShowName(*profile).text, q(verdictText(c))) +

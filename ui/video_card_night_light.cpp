@@ -51,11 +51,6 @@ QString appliedText(const display::NightLightReport& report)
 
 } // namespace
 
-int shownKelvin(const std::optional<display::NightLightReport>& report, const std::string& output)
-{
-    return report ? report->shownKelvin(output) : kNoNightLight;
-}
-
 VideoCardNightLight::VideoCardNightLight(Platform& platform, QWidget* parent)
     : QGroupBox(withMnemonic(texts::kNightLightGroup, texts::kNightLightKey), parent), platform_(platform)
 {
@@ -233,11 +228,15 @@ void VideoCardNightLight::updateState()
         return;
     }
     // By the sun: whether it is day, night or between, as `night` says it.
+    const std::string set = nightLightSettingsText(*saved_);
     const std::string sun = scheduleStateText(*saved_, display::momentNow());
-    QString text = l(texts::kNightLightSet).arg(q(nightLightSettingsText(*saved_) + (sun.empty() ? "" : ", " + sun)));
+    std::string shown = set;
+    if (!sun.empty())
+        shown.append(", ").append(sun);
+    QString text = l(texts::kNightLightSet).arg(q(shown));
     // The keeper names the settings it read, which lag behind a change
     // until its next check.
-    if (report_ && report_->settings == nightLightSettingsText(*saved_))
+    if (report_ && report_->settings == set)
         text += l(texts::kNightLightAppliedAsSet).arg(QString::number(report_->pid), appliedText(*report_));
     else if (report_)
         text += l(texts::kNightLightApplied)

@@ -19,10 +19,6 @@ class QWidget;
 
 namespace rampolo {
 
-// The temperature the keeper's report says `output` shows now: kNoNightLight
-// when no keeper says, or its report does not name the output.
-int shownKelvin(const std::optional<display::NightLightReport>& report, const std::string& output);
-
 // The Video Card window's night light: Rampolo's own (night_light.h), set in
 // the same file as rampolo-cli night sets it, and applied by the keeper,
 // which is asked to take a change at once. Changes are written by Apply

@@ -184,7 +184,7 @@ void VideoCardWindow::refresh()
     const std::optional<display::NightLightReport> night = platform_.keeperNightLight();
     if (read) {
         statuses_ = display::outputStatuses(*card_, outputs,
-                                            [&night](const std::string& output) { return shownKelvin(night, output); });
+                                            [&night](const std::string& output) { return display::shownKelvin(night, output); });
         // A ramp that could not be read because the server stopped answering
         // says nothing of its output: the reading failed as a whole.
         for (const display::OutputStatus& s : statuses_)

@@ -170,6 +170,11 @@ try {
     return std::nullopt;
 }
 
+int shownKelvin(const std::optional<NightLightReport>& report, const std::string& output)
+{
+    return report ? report->shownKelvin(output) : kNoNightLight;
+}
+
 std::map<std::string, int> shownNightLight()
 {
     std::map<std::string, int> shown;

@@ -35,6 +35,9 @@ struct NightLightReport {
     int shownKelvin(const std::string& output) const;
 };
 
+// The same where there may be no report (no keeper says): 6500 then.
+int shownKelvin(const std::optional<NightLightReport>& report, const std::string& output);
+
 std::string nightLightReportText(const NightLightReport& report);
 // False with the reason when the text is not such a report.
 bool parseNightLightReport(std::string_view text, NightLightReport& report, std::string& reason);
