@@ -220,8 +220,9 @@ void Keeper::reportNightLight()
         return;
     NightLightReport report;
     report.settings = nightLightSettingsText(night_);
+    // The outputs that show it: not one switched off or gone since.
     for (const auto& [id, state] : monitors_)
-        if (state.nightOutput)
+        if (state.nightOutput && !state.wasOff && !state.goneSaid)
             report.outputs.push_back({state.nightOutput->name, state.nightKelvin,
                                       state.fade ? state.fade->to : state.nightKelvin,
                                       state.backedOffUntil.has_value()});
@@ -278,7 +279,7 @@ void Keeper::publish(const std::vector<Output>& outputs)
         signature += output.name + (output.switchedOff ? "-" : "+");
         if (const auto it = keptBytes_.find(output.name); it != keptBytes_.end()) {
             kept.push_back({output.name, it->second});
-            signature += "=" + fingerprint(it->second);
+            signature.append("=").append(fingerprint(it->second));
         }
         signature += ";";
     }

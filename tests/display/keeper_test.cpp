@@ -15,6 +15,7 @@
 #include "keeper.h"
 #include "keeper_lock.h"
 #include "monitor_assignments.h"
+#include "night_light_report.h"
 #include "output_status.h"
 #include "session_programs.h"
 
@@ -595,12 +596,17 @@ TEST(KeeperLockTest, RunningNamesTheKeeperAndWhenItStarted)
         unsetenv("XDG_RUNTIME_DIR");
 }
 
-// Rampolo's own night light, on the card of our own with the test's clock.
+// Rampolo's own night light, on the card of our own with the test's clock;
+// the keeper's report in a runtime folder of the test's.
 struct NightLightKeeper : KeeperFixture {
     NightLightSettings night;
+    std::optional<std::string> runtimeBefore;
     void SetUp() override
     {
         KeeperFixture::SetUp();
+        if (const char* before = std::getenv("XDG_RUNTIME_DIR"))
+            runtimeBefore = before;
+        setenv("XDG_RUNTIME_DIR", dir.path().c_str(), 1);
         keeper->setNightLight(
             [this](NightLightSettings& s, std::string&) {
                 s = night;
@@ -611,7 +617,25 @@ struct NightLightKeeper : KeeperFixture {
         night.mode = NightLightSettings::Mode::Always;
         night.kelvin = 3400;
     }
+    void TearDown() override
+    {
+        keeper.reset();
+        runtimeBefore ? setenv("XDG_RUNTIME_DIR", runtimeBefore->c_str(), 1) : unsetenv("XDG_RUNTIME_DIR");
+    }
     VideoRamp composed(int kelvin) { return withNightLight(rampFromTable(curved, 256), kelvin); }
+    // The outputs the keeper's report names.
+    std::vector<std::string> reported()
+    {
+        std::ifstream in(dir / "rampolo-night-light.json");
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        NightLightReport report;
+        std::string reason;
+        EXPECT_TRUE(parseNightLightReport(text, report, reason)) << reason;
+        std::vector<std::string> names;
+        for (const AppliedNightLight& o : report.outputs)
+            names.push_back(o.output);
+        return names;
+    }
 };
 
 TEST_F(NightLightKeeper, FadesInOverAMinuteOneWayAndKeepsTheComposedRamp)
@@ -674,6 +698,24 @@ TEST_F(NightLightKeeper, RestartedKeeperFindsItsNightLightAndTakesItOffAtItsEnd)
     keeper->withdraw();
     EXPECT_EQ(card.ramps["DP-1"], rampFromTable(curved, 256)) << "no warmed screen is left that nothing takes away";
     EXPECT_NE(lastLine().find("the night light taken off"), std::string::npos) << lastLine();
+}
+
+// Switched off, an output shows nothing: the report, which night and the
+// Video Card window read, no longer names it until it is on again.
+TEST_F(NightLightKeeper, TheReportNamesOnlyOutputsThatAreOn)
+{
+    check();
+    check(2s);
+    EXPECT_EQ(reported(), std::vector<std::string>{"DP-1"});
+    card.list[0].switchedOff = true;
+    keeper->noteReconfigured(now + 1s);
+    check(2s);
+    EXPECT_EQ(reported(), std::vector<std::string>{});
+    card.list[0].switchedOff = false;
+    card.ramps["DP-1"] = VideoRamp::identity(256);
+    keeper->noteReconfigured(now + 1s);
+    check(2s);
+    EXPECT_EQ(reported(), std::vector<std::string>{"DP-1"});
 }
 
 TEST_F(NightLightKeeper, StatusesSayWhatTheKeeperApplies)
