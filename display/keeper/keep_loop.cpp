@@ -212,9 +212,10 @@ int runKeepLoop(VideoCard& card, Keeper& keeper, const std::vector<LoopSource*>&
                 timeout = t;
         }
         // A night light's fade steps between the interval's checks.
-        const std::optional<Keeper::Clock::time_point> step = checks.silent() ? std::nullopt : keeper.nextFadeStep();
-        if (step) {
-            const auto wait = std::chrono::ceil<std::chrono::milliseconds>(*step - Keeper::Clock::now()).count();
+        constexpr Keeper::Clock::time_point noStep = Keeper::Clock::time_point::max();
+        const Keeper::Clock::time_point step = checks.silent() ? noStep : keeper.nextFadeStep().value_or(noStep);
+        if (step != noStep) {
+            const auto wait = std::chrono::ceil<std::chrono::milliseconds>(step - Keeper::Clock::now()).count();
             const int t = static_cast<int>(std::clamp<long long>(wait, 0, 60000));
             if (timeout < 0 || t < timeout)
                 timeout = t;
@@ -251,7 +252,7 @@ int runKeepLoop(VideoCard& card, Keeper& keeper, const std::vector<LoopSource*>&
             log("asked for a check (SIGUSR1): checking every output");
         // While the server is silent only the retry timer, or the one who
         // asks, checks.
-        const bool stepDue = step.has_value() && Keeper::Clock::now() >= step.value_or(Keeper::Clock::time_point::max());
+        const bool stepDue = step != noStep && Keeper::Clock::now() >= step;
         if (((turn.due && !checks.silent()) || turn.settled || turn.asked || stepDue) && !checks.now())
             return end(1);
     }
