@@ -34,7 +34,8 @@ std::string profileWhere(const AssignedProfile& p, const std::string& descriptio
         return p.path;
     if (!description.empty())
         return "\"" + description + "\"";
-    return "(" + std::to_string(p.bytes.size()) + " bytes in the property)";
+    std::string inProperty = "(";
+    return inProperty.append(std::to_string(p.bytes.size())).append(" bytes in the property)");
 }
 
 namespace {
