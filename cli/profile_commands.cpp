@@ -8,6 +8,7 @@
 
 #include "cli_json.h"
 #include "durable_batch.h"
+#include "file_access.h"
 #include "utf8_path.h"
 #include "video_card_commands.h"
 
@@ -41,7 +42,9 @@ int exportMany(const std::string& folderName, const std::vector<std::string>& pr
     std::error_code ec;
     const std::filesystem::path folder = utf8Path(folderName);
     if (!std::filesystem::is_directory(folder, ec)) {
-        err << folderName << ": " << kNotAFolder << "\n";
+        // A folder that is not there, or cannot be looked at, says why.
+        err << folderName << ": " << (ec && ec.category() == std::generic_category() ? systemErrorText(ec.value()) : std::string(kNotAFolder))
+            << "\n";
         return 1;
     }
     // Profiles go in chunks: each chunk's files are flushed together, then

@@ -279,8 +279,10 @@ int applyCommand(const RampRequest& request, std::ostream& out, std::ostream& er
     std::string note;
     if (!loadExpected(request.profile, expected, note, err))
         return 1;
-    const std::string what =
-        (expected.linearWithoutTag ? "the linear ramp for " : "the calibration of ") + request.profile + note;
+    // Its own words for a profile without calibration: the note's
+    // parentheses would sit beside the entries'.
+    const std::string what = expected.linearWithoutTag ? "the linear ramp for " + request.profile + ", which has no calibration"
+                                                       : "the calibration of " + request.profile;
     return loadRamps(request.output, &expected.table, what, out, err);
 }
 

@@ -145,6 +145,7 @@ Comparison compareWithNightLight(const VideoRamp& ramp, const VcgtTable& calibra
     if (warmed.verdict == Verdict::Identical || warmed.verdict == Verdict::Loaded) {
         warmed.verdict = Verdict::WithNightLight;
         warmed.kelvin = kelvin;
+        warmed.againstNightLight = true;
         return warmed;
     }
     // Read while the keeper fades: the card may hold the step before or
@@ -234,6 +235,10 @@ std::string comparisonFigures(const Comparison& c)
             text += '\n';
         text += line;
     }
+    // Figures near zero beside a warm picture would read as the calibration
+    // itself: they say what they were measured against.
+    if (c.againstNightLight)
+        text += "\nagainst the calibration with the night light at " + std::to_string(c.kelvin) + " K";
     return text;
 }
 

@@ -46,6 +46,9 @@ struct Comparison {
     // For NightLight: the factors scale the identity, not the expected
     // calibration (a night-light tool that found a linear ramp).
     bool overLinear = false;
+    // For WithNightLight: the figures are against the calibration warmed to
+    // `kelvin` (while a fade is read between steps, against the calibration).
+    bool againstNightLight = false;
     // The largest difference in percent of full scale.
     double largestPercent = 0.0;
     std::string reason; // for CannotVerify

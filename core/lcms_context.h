@@ -31,8 +31,16 @@ private:
     static void keepError(cmsContext context, cmsUInt32Number, const char* text)
     {
         auto* self = static_cast<LcmsContext*>(cmsGetContextUserData(context));
-        if (self && self->firstError_.empty() && text)
-            self->firstError_ = text;
+        if (!self || !self->firstError_.empty() || !text)
+            return;
+        // A reason is one line: the IT8 reader ends some of its texts with
+        // a line break.
+        std::string line = text;
+        for (char& c : line)
+            if (c == '\n' || c == '\r' || c == '\t')
+                c = ' ';
+        line.erase(line.find_last_not_of(' ') + 1);
+        self->firstError_ = line;
     }
 
     cmsContext context_;

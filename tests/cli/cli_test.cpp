@@ -214,6 +214,8 @@ TEST_F(Cli, FailuresSayWhatAndWhy)
         {{"export", p("Display 1.icc"), p("no/such/folder.csv")},
          p("no/such/folder.csv") + ": The VCGT values could not be exported, file open error. (No such file"},
         {{"export", "--to", p("Other.icm"), p("Display 1.icc")}, p("Other.icm") + ": not a folder\n"},
+        {{"export", "--to", p("no such folder"), p("Display 1.icc")},
+         p("no such folder") + ": No such file or directory\n"},
         // Exported over itself, the profile would be lost.
         {{"export", p("Display 1.icc"), p("Display 1.icc")}, p("Display 1.icc") + ": The VCGT values could not be"},
         // A path from the root is a path on Windows too, not an option.

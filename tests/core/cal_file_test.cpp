@@ -96,6 +96,8 @@ TEST_P(BrokenCalibration, IsRefusedWithItsReasonAndKeepsTheTable)
     const LoadResult r = loadCalibrationFromMemory(bytesOf(GetParam().text), t);
     EXPECT_EQ(r, LoadOutcome::CalibrationFailed);
     EXPECT_EQ(r.reason.rfind(GetParam().reason, 0), 0u) << r.reason;
+    // A reason is one line of a message box or of the command line's output.
+    EXPECT_EQ(r.reason.find('\n'), std::string::npos) << r.reason;
     EXPECT_TRUE(t == before);
 }
 

@@ -71,7 +71,7 @@ verdict "the linear ramp is identical to the linear profile" "identical"
 xrandr --output DUMMY0 --gamma 0.8:0.8:0.8
 "$cli" apply "$srgb" --output DUMMY0 >"$work/apply" 2>&1
 got=$("$cli" verify "$srgb" --output DUMMY0 2>&1 | head -n 1)
-if grep -q "^DUMMY0: loaded the linear ramp for $srgb (the profile has no calibration: linear is expected)" "$work/apply" &&
+if grep -q "^DUMMY0: loaded the linear ramp for $srgb, which has no calibration (256 entries)" "$work/apply" &&
   [ "$got" = "DUMMY0: identical against $srgb (the profile has no calibration: linear is expected)" ] &&
   dispwin -d 1 -V "$srgb" 2>&1 | grep -q 'IS loaded'; then
   echo "ok     a profile without calibration loads and verifies linear, as dispwin has it"

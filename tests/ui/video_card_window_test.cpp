@@ -780,6 +780,9 @@ private slots:
         QTest::mouseClick(button(s, "compareButton"), Qt::LeftButton);
         QVERIFY(s.platform.messages.last().text.startsWith(
             QStringLiteral("DP-1 against Bluish.icc: the calibration with Rampolo's night light at 3400 K\n")));
+        // Its figures, near zero, say they are against the warmed calibration.
+        QVERIFY(s.platform.messages.last().text.endsWith(
+            QStringLiteral("\nagainst the calibration with the night light at 3400 K")));
 
         // rampolo-cli night run elsewhere: the controls follow the file...
         std::ostringstream out, err;
