@@ -67,6 +67,10 @@ WriteResult stageFile(const std::filesystem::path& requested, std::string_view b
         if (fd < 0 && err != EEXIST)
             break;
     }
+    // A file the user may write is still replaced by a new one: where its
+    // folder refuses new files, the reason says so.
+    if (fd < 0 && (err == EACCES || err == EPERM))
+        return {WriteError::CouldNotCreate, systemErrorText(err) + ": its folder takes no new file"};
     if (fd < 0)
         return failure(WriteError::CouldNotCreate, err);
     // A replaced file keeps its permissions.
