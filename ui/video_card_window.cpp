@@ -57,6 +57,9 @@ VideoCardWindow::VideoCardWindow(Platform& platform, std::function<std::optional
     list_->setAccessibleName(QString::fromLatin1(texts::kOutputListName));
     list_->setRootIsDecorated(false);
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
+    // A text longer than its column keeps both ends: a path its file name,
+    // a night light its temperature.
+    list_->setTextElideMode(Qt::ElideMiddle);
     QStringList headings;
     for (const char* heading : {texts::kOutputColumn, texts::kEntriesColumn, texts::kVerdictColumn, texts::kKeptColumn,
                                 texts::kProfileColumn, texts::kSourceColumn})
