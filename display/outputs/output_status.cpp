@@ -15,6 +15,18 @@ namespace {
 constexpr const char* kSwitchedOffKey = "switched off";
 constexpr const char* kNoProfileKey = "no profile";
 
+// Why an assigned profile gives nothing to compare with. The user chose no
+// file here, so the dialog's "selected Profile" words would mislead.
+std::string assignedProfileFailure(const LoadResult& loaded)
+{
+    std::string text = loaded.outcome == LoadOutcome::OpenFailed          ? "the assigned profile cannot be opened"
+                       : loaded.outcome == LoadOutcome::CalibrationFailed ? "the assigned calibration file cannot be read"
+                                                                          : "the assigned profile's calibration cannot be read";
+    if (!loaded.reason.empty())
+        text.append(" (").append(loaded.reason).append(")");
+    return text;
+}
+
 } // namespace
 
 std::vector<std::string> everyVerdictKey()
@@ -71,7 +83,7 @@ OutputStatus statusOf(VideoCard& card, const Output& output, const MonitorAssign
                 s.comparison = compareWithNightLight(s.ramp, expected.table, night(output.name));
             s.expected = std::move(expected);
         } else {
-            s.comparison.reason = oneLine(loadFailureText(loaded.outcome), loaded.reason);
+            s.comparison.reason = assignedProfileFailure(loaded);
         }
     }
     s.verdictKey = verdictKey(s.comparison.verdict);

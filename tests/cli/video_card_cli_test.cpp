@@ -193,7 +193,7 @@ const CardCase kCardCases[] = {
      },
      {"displays"},
      0,
-     "DP-1  256 entries  cannot verify: Could not open the selected Profile file! (No such file or directory)  "
+     "DP-1  256 entries  cannot verify: the assigned profile cannot be opened (No such file or directory)  "
      "profile: {p}.gone (colord)\n",
      ""},
     {"displays_no_profile_linear",
