@@ -43,8 +43,8 @@ int exportMany(const std::string& folderName, const std::vector<std::string>& pr
     const std::filesystem::path folder = utf8Path(folderName);
     if (!std::filesystem::is_directory(folder, ec)) {
         // A folder that is not there, or cannot be looked at, says why.
-        err << folderName << ": " << (ec && ec.category() == std::generic_category() ? systemErrorText(ec.value()) : std::string(kNotAFolder))
-            << "\n";
+        const bool systemSays = ec && ec.category() == std::generic_category();
+        err << folderName << ": " << (systemSays ? systemErrorText(ec.value()) : std::string(kNotAFolder)) << "\n";
         return 1;
     }
     // Profiles go in chunks: each chunk's files are flushed together, then

@@ -227,24 +227,23 @@ int displaysCommand(const DisplaysRequest& request, std::ostream& out, std::ostr
 }
 
 // A profile's calibration as the video card should hold it: for a profile
-// without one, the linear ramp (with the words that say so).
-bool loadExpected(const std::string& profile, ExpectedCalibration& expected, std::string& note, std::ostream& err)
+// without one, the linear ramp.
+bool loadExpected(const std::string& profile, ExpectedCalibration& expected, std::ostream& err)
 {
     const LoadResult result = display::loadProfileCalibration(utf8Path(profile), expected);
     if (!result) {
         err << failureLine(profile, loadFailureText(result.outcome), result.reason) << "\n";
         return false;
     }
-    note = expected.linearWithoutTag ? " (" + std::string(kLinearExpectedText) + ")" : "";
     return true;
 }
 
 int verifyCommand(const RampRequest& request, std::ostream& out, std::ostream& err)
 {
     ExpectedCalibration expected;
-    std::string note;
-    if (!loadExpected(request.profile, expected, note, err))
+    if (!loadExpected(request.profile, expected, err))
         return 1;
+    const std::string note = expected.linearWithoutTag ? " (" + std::string(kLinearExpectedText) + ")" : "";
     const VcgtTable& table = expected.table;
     std::unique_ptr<VideoCard> card = openCard(err);
     std::vector<Output> outputs;
@@ -276,10 +275,9 @@ int verifyCommand(const RampRequest& request, std::ostream& out, std::ostream& e
 int applyCommand(const RampRequest& request, std::ostream& out, std::ostream& err)
 {
     ExpectedCalibration expected;
-    std::string note;
-    if (!loadExpected(request.profile, expected, note, err))
+    if (!loadExpected(request.profile, expected, err))
         return 1;
-    // Its own words for a profile without calibration: the note's
+    // Its own words for a profile without calibration: verify's note in
     // parentheses would sit beside the entries'.
     const std::string what = expected.linearWithoutTag ? "the linear ramp for " + request.profile + ", which has no calibration"
                                                        : "the calibration of " + request.profile;
