@@ -29,6 +29,10 @@ inline constexpr std::string_view kLinearExpectedText = "the profile has no cali
 // reached: "cannot read the video card's calibration here: <reason>".
 inline constexpr std::string_view kNoVideoCardText = "cannot read the video card's calibration here";
 
+// What a program says of an X server that does not take its connection,
+// before the display's name: "cannot connect to the X server :1".
+inline constexpr std::string_view kNoXServerText = "cannot connect to the X server";
+
 // The text for a failed load (empty for Loaded).
 std::string_view loadFailureText(LoadOutcome outcome);
 

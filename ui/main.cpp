@@ -14,6 +14,11 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "rampolo: %s\n", qPrintable(missing));
         return 1;
     }
+    // Qt's xcb platform aborts too when the X server does not answer.
+    if (const QString unreachable = rampolo::unreachableDisplayText(argc, argv); !unreachable.isEmpty()) {
+        std::fprintf(stderr, "rampolo: %s\n", qPrintable(unreachable));
+        return 1;
+    }
     rampolo::RampoloApplication app(argc, argv);
     rampolo::QtPlatform platform;
     return options.selfTest ? app.selfTest(platform, options.file) : app.run(platform, options.file);

@@ -122,4 +122,11 @@ public:
 // The first of the usual colour-profile folders that exists, else the home folder.
 QString firstProfileFolder(const QString& home, const std::function<bool(const QString&)>& isFolder);
 
+// Before the application is made, where Qt would take its xcb platform:
+// the line that says the X server does not take the connection ("cannot
+// connect to the X server :1"), which Qt's platform ends the program over
+// with an abort; empty where it answers or the platform is another. Linux
+// only.
+QString unreachableDisplayText(int argc, char** argv);
+
 } // namespace rampolo

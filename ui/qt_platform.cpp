@@ -14,13 +14,84 @@
 #include <QVBoxLayout>
 
 #include "keeper_lock.h"
+#include "messages.h"
 #include "ui_texts.h"
 #include "video_card_loader.h"
 #if defined(Q_OS_WIN)
 #include "windows_desktop.h"
 #endif
+#if defined(Q_OS_LINUX)
+#include <QLibrary>
+#include <xcb/xcb.h>
+#endif
 
 namespace rampolo {
+
+#if defined(Q_OS_LINUX)
+namespace {
+
+// The value of the last "-NAME VALUE" or "--NAME VALUE" on the command line,
+// as Qt reads its own options (it takes no "=" form), or empty.
+QByteArray qtOptionValue(int argc, char** argv, const char* name)
+{
+    const QByteArray single = QByteArray("-") + name, twice = "-" + single;
+    QByteArray value;
+    for (int i = 1; i + 1 < argc; ++i)
+        if (single == argv[i] || twice == argv[i])
+            value = argv[++i];
+    return value;
+}
+
+// Whether Qt would take its xcb platform, with no other to fall back on:
+// the command line's -platform, else QT_QPA_PLATFORM, else Qt's default
+// where no Wayland session asks for Wayland's.
+bool onlyXcb(int argc, char** argv)
+{
+    QByteArray names = qtOptionValue(argc, argv, "platform");
+    if (names.isEmpty())
+        names = qgetenv("QT_QPA_PLATFORM");
+    if (names.isEmpty())
+        return qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") && qgetenv("XDG_SESSION_TYPE") != "wayland";
+    // One platform, its options after a colon; in a list ("xcb;wayland")
+    // Qt goes on to the next when one cannot start.
+    return !names.contains(';') && names.split(':').constFirst() == "xcb";
+}
+
+} // namespace
+#endif
+
+QString unreachableDisplayText(int argc, char** argv)
+{
+#if defined(Q_OS_LINUX)
+    if (!onlyXcb(argc, argv))
+        return {};
+    QByteArray display = qtOptionValue(argc, argv, "display");
+    if (display.isEmpty())
+        display = qgetenv("DISPLAY");
+    const QString noServer = QString::fromLatin1(kNoXServerText.data(), static_cast<qsizetype>(kNoXServerText.size()));
+    if (display.isEmpty())
+        return noServer + QStringLiteral(" (DISPLAY is not set)");
+    // libxcb is Qt's xcb platform's own, loaded here a moment earlier rather
+    // than linked: the program names none of the back ends' libraries. Left
+    // loaded, as Qt's platform loads it next.
+    QLibrary xcb(QStringLiteral("xcb"), 1);
+    const auto connect = reinterpret_cast<decltype(&::xcb_connect)>(xcb.resolve("xcb_connect"));
+    const auto hasError =
+        reinterpret_cast<decltype(&::xcb_connection_has_error)>(xcb.resolve("xcb_connection_has_error"));
+    const auto disconnect = reinterpret_cast<decltype(&::xcb_disconnect)>(xcb.resolve("xcb_disconnect"));
+    // Without libxcb Qt's platform says itself what it is missing.
+    if (!connect || !hasError || !disconnect)
+        return {};
+    xcb_connection_t* connection = connect(display.constData(), nullptr);
+    const bool refused = hasError(connection) != 0;
+    disconnect(connection);
+    return refused ? noServer + QLatin1Char(' ') + QString::fromLocal8Bit(display) : QString();
+#else
+    Q_UNUSED(argc);
+    Q_UNUSED(argv);
+    return {};
+#endif
+}
 
 QString firstProfileFolder(const QString& home, const std::function<bool(const QString&)>& isFolder)
 {
