@@ -52,6 +52,7 @@ WriteResult stageFile(const std::filesystem::path& requested, std::string_view b
     if (existing.exists && (existing.permissions & 0222) == 0)
         return {WriteError::CouldNotReplace, "the file is read-only"};
 
+    staged.replacing = existing.exists;
     staged.folder = staged.target.parent_path();
     if (staged.folder.empty())
         staged.folder = ".";
@@ -107,7 +108,7 @@ WriteResult replaceWithStaged(const StagedFile& staged, const FileOps& ops)
     if (ops.rename(staged.temporary, staged.target) != 0) {
         const int err = errno;
         removeFile(staged.temporary);
-        return failure(WriteError::CouldNotReplace, err);
+        return failure(staged.replacing ? WriteError::CouldNotReplace : WriteError::CouldNotCreate, err);
     }
     return {};
 }

@@ -36,12 +36,15 @@ struct StagedFile {
     std::filesystem::path target;    // the file to replace, links followed
     std::filesystem::path temporary; // beside it, holding the new bytes
     std::filesystem::path folder;
+    bool replacing = false; // a file was there: the rename replaces it, else it creates one
 };
 // Creates the temporary file and writes the bytes; with `flush` also forces
 // them to disk. On failure nothing is left behind.
 WriteResult stageFile(const std::filesystem::path& path, std::string_view bytes, const FileOps& ops, bool flush,
                       StagedFile& staged);
-// Renames the temporary file over the target; on failure removes it.
+// Renames the temporary file over the target; on failure removes it. A
+// rename where no file was failed to create the file (a name too long for
+// the folder), not to replace one.
 WriteResult replaceWithStaged(const StagedFile& staged, const FileOps& ops);
 
 } // namespace rampolo

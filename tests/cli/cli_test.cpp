@@ -208,7 +208,7 @@ TEST_F(Cli, FailuresSayWhatAndWhy)
         std::vector<std::string> args;
         std::string errStart;
     };
-    const std::vector<Case> cases = {
+    std::vector<Case> cases = {
         {{"show", p("NoTag.icc")},
          p("NoTag.icc") + ": Profile does not contain a VCGT tag! (the profile has no 'vcgt' tag)\n"},
         {{"export", p("Display 1.icc"), p("no/such/folder.csv")},
@@ -222,6 +222,17 @@ TEST_F(Cli, FailuresSayWhatAndWhy)
         {{"show", "/nonexistent.icc"},
          "/nonexistent.icc: Could not open the selected Profile file! (No such file or directory)\n"},
     };
+#ifndef _WIN32
+    // The file's name, made of the profile's, is longer than a folder takes:
+    // nothing was there to replace.
+    const std::string longName(244, 'n');
+    fs::create_directory(dir / "out");
+    writeFile(dir / (longName + ".icc"), profileWithVcgt(linearVcgt()));
+    cases.push_back({{"export", "--to", p("out"), (dir / (longName + ".icc")).string()},
+                     (dir / (longName + ".icc")).string() + ": " +
+                         (dir / "out" / ("VCGT_values_" + longName + ".csv")).string() +
+                         ": The VCGT values could not be exported, file open error. (File name too long)\n"});
+#endif
     const Bytes profile = readFile(p("Display 1.icc"));
     for (const Case& c : cases) {
         const CliRun r = cli(c.args);

@@ -80,6 +80,19 @@ TEST(WriteExport, CannotCreate)
     EXPECT_TRUE(fs::is_directory(dir / "folder.csv"));
     EXPECT_TRUE(fs::is_empty(dir / "folder.csv"));
     EXPECT_EQ(entriesIn(dir.path()), 1u);
+    // Where no file was, a rename that fails is a file not created, not one
+    // not replaced: a name longer than the folder takes (the temporary file
+    // beside it has a shorter one, so the rename is the step that fails),
+    // and any other refusal.
+    const WriteResult tooLong = writeExport(dir / (std::string(260, 'n') + ".csv"), VcgtTable{});
+    EXPECT_EQ(tooLong.error, WriteError::CouldNotCreate);
+#ifndef _WIN32
+    EXPECT_EQ(tooLong.reason, "File name too long");
+#endif
+    const WriteResult renameRefused = writeExport(dir / "new.csv", linearTable(), ExportEncoding::Utf16le,
+                                                  fileOpsWith(nullptr, nullptr, &FailingFileOps::renameAcrossDevices));
+    EXPECT_EQ(renameRefused.error, WriteError::CouldNotCreate);
+    EXPECT_EQ(entriesIn(dir.path()), 1u);
 }
 
 // What is at the path is not a file to replace: a read-only file, or a
