@@ -214,6 +214,75 @@ bool number(const char* text, double& value)
     return r.ec == std::errc() && r.ptr == end && std::isfinite(value);
 }
 
+// Where the next value on `line` starts, at or after `at`, or npos.
+std::size_t nextValue(std::string_view line, std::size_t at) { return line.find_first_not_of(" \t", at); }
+
+// The values on one line of the data: blank-separated words and quoted
+// strings, up to a comment.
+int valuesOn(std::string_view line)
+{
+    int values = 0;
+    for (std::size_t at = nextValue(line, 0); at != std::string_view::npos && line[at] != '#';
+         at = nextValue(line, at)) {
+        ++values;
+        if (line[at] == '"') {
+            const std::size_t close = line.find('"', at + 1);
+            at = close == std::string_view::npos ? line.size() : close + 1;
+        } else {
+            at = line.find_first_of(" \t", at);
+        }
+    }
+    return values;
+}
+
+// True when the first word of `line` is `keyword`, in any case.
+bool startsWithKeyword(std::string_view line, std::string_view keyword)
+{
+    const std::size_t at = nextValue(line, 0);
+    if (at == std::string_view::npos)
+        return false;
+    const std::string_view word = line.substr(at, line.find_first_of(" \t", at) - at);
+    return word.size() == keyword.size() && std::equal(word.begin(), word.end(), keyword.begin(), [](char a, char b) {
+               return std::toupper(static_cast<unsigned char>(a)) == b;
+           });
+}
+
+// LittleCMS's reader takes the data as one run of values whatever lines
+// they are on: a row short of a value takes the next row's first, and the
+// gap shows rows later (or as a value out of place). Every writer puts a row
+// on a line of its own, so each line between BEGIN_DATA and END_DATA with
+// values on it is counted here as the row a user counts, and one short or
+// long of values is named by its own number.
+std::optional<std::string> unevenRow(std::string_view text, int fields, char** names)
+{
+    if (fields <= 0)
+        return std::nullopt;
+    bool inData = false;
+    int row = 0;
+    for (std::size_t start = 0; start < text.size();) {
+        const std::size_t end = std::min(text.find_first_of("\r\n", start), text.size());
+        const std::string_view line = text.substr(start, end - start);
+        start = end + 1;
+        if (!inData) {
+            inData = startsWithKeyword(line, "BEGIN_DATA");
+            continue;
+        }
+        if (startsWithKeyword(line, "END_DATA"))
+            break;
+        const int values = valuesOn(line);
+        if (values == 0)
+            continue;
+        ++row;
+        if (values < fields)
+            return "row " + std::to_string(row) + " has no number for " +
+                   (names && names[values] ? names[values] : "field " + std::to_string(values + 1));
+        if (values > fields)
+            return "row " + std::to_string(row) + " has " + std::to_string(values) + " values for " +
+                   std::to_string(fields) + " fields";
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 bool isCalibrationFileName(std::string_view path)
@@ -272,6 +341,11 @@ try {
     const double declared = cmsIT8GetPropertyDbl(it8.handle, "NUMBER_OF_SETS");
     if (!(declared >= 2))
         return refused("it has fewer than 2 rows");
+    char** names = nullptr;
+    const int fields = cmsIT8EnumDataFormat(it8.handle, &names);
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    if (std::optional<std::string> uneven = unevenRow(text, fields, names))
+        return refused(std::move(*uneven));
     const double mostRows = static_cast<double>(bytes.size() / 8);
     std::vector<double> at;
     std::array<std::vector<double>, kChannelCount> curves;

@@ -120,6 +120,18 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCal{"NotFromZero", cal("0.1 0 0 0\n1 1 1 1\n", 2),
                   "RGB_I runs from 0.100000 to 1.000000, not from 0 to 1"},
         BrokenCal{"NotANumber", cal("0 0 0 0\n1 nan 1 1\n", 2), "row 2 has no number for RGB_R"},
+        // A row short of a value or long of one is named by its own number,
+        // as a user counts the data's lines (blank and comment lines are no
+        // rows); the reader alone would take the next row's values into it.
+        BrokenCal{"FirstRowShort", cal("0 0 0\n0.5 0.5 0.5 0.5\n1 1 1 1\n", 3), "row 1 has no number for RGB_B"},
+        BrokenCal{"SecondRowShort", cal("0 0 0 0\n0.5 0.5 0.5\n1 1 1 1\n", 3), "row 2 has no number for RGB_B"},
+        BrokenCal{"SecondRowShortOfTwo", cal("0 0 0 0\n0.5 0.5\n0.7 0.7 0.7 0.7\n1 1 1 1\n", 4),
+                  "row 2 has no number for RGB_G"},
+        BrokenCal{"LastRowShort", cal("0 0 0 0\n1 1 1\n", 2), "row 2 has no number for RGB_B"},
+        BrokenCal{"ShortRowAfterABlankAndAComment", cal("0 0 0 0\n\n# measured again\n0.5 0.5 0.5\n1 1 1 1\n", 3),
+                  "row 2 has no number for RGB_B"},
+        BrokenCal{"SecondRowLongThirdShort", cal("0 0 0 0\n0.5 0.5 0.5 0.5 0.5\n1 1 1\n", 3),
+                  "row 2 has 5 values for 4 fields"},
         BrokenCal{"Infinity", cal("0 0 0 0\n1 1 inf 1\n", 2), "row 2 has no number for RGB_G"},
         BrokenCal{"FewerRowsThanDeclared", cal(kTwoRows, 5),
                   "not a CGATS file: Line 18, Count mismatch. NUMBER_OF_SETS was 5, found 2"},
