@@ -117,6 +117,22 @@ bool readMonitor(const std::string& id, const Json& monitor, MonitorAssignment& 
     return true;
 }
 
+// The path without "." and "..": "/home/u/bad/../prof/dell.icc" is kept as
+// "/home/u/prof/dell.icc". Where a symbolic link to a folder elsewhere comes
+// before a "..", taking both away would name another file than the one the
+// system opens: there the file's own path, links resolved, is kept.
+std::filesystem::path normalised(const std::filesystem::path& absolute)
+{
+    const std::filesystem::path lexical = absolute.lexically_normal();
+    if (lexical.native() == absolute.native())
+        return absolute;
+    std::error_code error;
+    if (!std::filesystem::exists(absolute, error) || std::filesystem::equivalent(lexical, absolute, error))
+        return lexical;
+    const std::filesystem::path real = std::filesystem::weakly_canonical(absolute, error);
+    return error ? absolute : real;
+}
+
 } // namespace
 
 bool MonitorAssignments::parse(std::string_view text, MonitorAssignments& assignments, std::string& reason)
@@ -175,7 +191,7 @@ bool MonitorAssignments::set(const Output& output, const std::filesystem::path& 
         reason = "the current folder is unknown (" + error.message() + ")";
         return false;
     }
-    byMonitor_[output.monitorId] = {absolute, output.monitorName, output.name};
+    byMonitor_[output.monitorId] = {normalised(absolute), output.monitorName, output.name};
     return true;
 }
 

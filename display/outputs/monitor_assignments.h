@@ -14,7 +14,7 @@ namespace rampolo::display {
 // monitor's name and the output it was on when it was assigned (no program
 // reads these two; the keeper says in its log where a monitor moved).
 struct MonitorAssignment {
-    std::filesystem::path profile; // absolute
+    std::filesystem::path profile; // absolute, without "." and ".."
     std::string monitorName;
     std::string lastOutput;
 };
@@ -33,7 +33,9 @@ public:
 
     // Assigns `profile` to the monitor on `output`. A relative path is taken
     // from the current folder; false with the reason when that cannot be
-    // known.
+    // known. The path is kept without "." and ".." (the file's own path
+    // where a symbolic link comes before a ".."); bytes that are not UTF-8
+    // are kept as they are.
     bool set(const Output& output, const std::filesystem::path& profile, std::string& reason);
     // False when the monitor had no assignment.
     bool remove(const std::string& monitorId);

@@ -148,5 +148,30 @@ TEST(CliAssign, TheKeeperIsNamedOnlyWhereOneRunsOrStartsAtLogin)
     }
 }
 
+// A path given through ".." is recorded, and said, as the file's own path.
+TEST(CliAssign, APathThroughDotDotIsKeptNormalised)
+{
+    TempDir dir;
+    const SessionEnvironment environment(dir.path());
+    std::filesystem::create_directories(dir / "bad");
+    std::filesystem::create_directories(dir / "prof");
+    writeFile(dir / "prof" / "dell.icc", profileWithVcgt(linearVcgt()));
+    FakeVideoCard card;
+    card.addOutput("DP-1", 256);
+    card.list[0].monitorName = "Rampolo Test";
+    card.list[0].monitorId = "edid:RMP0001-1001";
+    setVideoCardOpener([&card](std::string&) { return card.open(); });
+    std::ostringstream out, err;
+    const int status =
+        runCli({"assign", (dir / "bad" / ".." / "prof" / "dell.icc").string(), "--output", "DP-1"}, out, err);
+    setVideoCardOpener({});
+    EXPECT_EQ(status, 0) << err.str();
+    const std::string kept = (dir / "prof" / "dell.icc").string();
+    EXPECT_EQ(out.str().substr(0, out.str().find('\n')), kMonitor + ": keeps " + kept);
+    const Bytes stored = readFile(dir / "config" / "rampolo" / "assignments.json");
+    const std::string json(stored.begin(), stored.end());
+    EXPECT_NE(json.find("\"profile\": \"" + kept + "\""), std::string::npos) << json;
+}
+
 } // namespace
 #endif

@@ -95,13 +95,48 @@ TEST(MonitorAssignments, AMissingFileIsAnEmptyStore)
     EXPECT_TRUE(store.all().empty());
 }
 
-TEST(MonitorAssignments, ARelativeProfilePathIsStoredAbsolute)
+// A path is stored absolute, from the current folder, and without "." and
+// "..", as a person names the file; bytes that are not UTF-8 stay as they are.
+TEST(MonitorAssignments, AProfilePathIsStoredAbsoluteAndNormalised)
 {
+    const fs::path here = fs::current_path();
+    const struct {
+        fs::path given;
+        fs::path stored;
+    } cases[] = {
+        {"calibrated/today.icc", here / "calibrated" / "today.icc"},
+        {"../prof/dell.icc", here.parent_path() / "prof" / "dell.icc"},
+        {"./calibrated/./today.icc", here / "calibrated" / "today.icc"},
+        {"/home/u/bad/../prof/dell.icc", "/home/u/prof/dell.icc"},
+        {"/home/r\xE9mi/old/../\xC0 jour.icc", "/home/r\xE9mi/\xC0 jour.icc"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.given.string());
+        MonitorAssignments store;
+        std::string reason;
+        ASSERT_TRUE(store.set(monitor("DP-1", "edid:X", ""), c.given, reason));
+        EXPECT_EQ(store.find("edid:X")->profile.native(), c.stored.lexically_normal().native());
+    }
+}
+
+#ifndef _WIN32
+// "link/../dell.icc" where link is a symbolic link to a folder elsewhere:
+// the system opens the file beside the link's target, not one beside the
+// link, which taking "link/.." away would name. The file opened is kept.
+TEST(MonitorAssignments, ADotDotAfterASymbolicLinkKeepsTheFileTheSystemOpens)
+{
+    TempFolder folder;
+    fs::create_directories(folder.path() / "real" / "sub");
+    writeText(folder.path() / "real" / "dell.icc", "opened");
+    writeText(folder.path() / "dell.icc", "beside the link");
+    fs::create_directory_symlink(folder.path() / "real" / "sub", folder.path() / "link");
     MonitorAssignments store;
     std::string reason;
-    ASSERT_TRUE(store.set(monitor("DP-1", "edid:X", ""), "calibrated/today.icc", reason));
-    EXPECT_EQ(store.find("edid:X")->profile, fs::current_path() / "calibrated/today.icc");
+    ASSERT_TRUE(store.set(monitor("DP-1", "edid:X", ""), folder.path() / "link" / ".." / "dell.icc", reason));
+    EXPECT_EQ(store.find("edid:X")->profile, fs::canonical(folder.path() / "real" / "dell.icc"));
+    EXPECT_EQ(fileText(store.find("edid:X")->profile), "opened");
 }
+#endif
 
 TEST(MonitorAssignments, APathThatIsNotUtf8IsKeptByteForByte)
 {
