@@ -376,6 +376,10 @@ int uninstallKeeper(std::ostream& out, std::ostream& err)
     if (!removed && status == 0)
         out << "the keeper was not set to start at login: nothing to remove\n";
 #ifndef _WIN32
+    // A target's .wants folder that held only the unit's link goes with it;
+    // one with other units' links stays.
+    for (const std::filesystem::path& link : links)
+        display::removeFolderIfEmpty(link.parent_path());
     if (userServiceManager())
         systemctlUser({"daemon-reload"});
 #endif

@@ -40,4 +40,11 @@ inline constexpr const char* kKeeperUnitName = "rampolo-keep.service";
 // known).
 bool loginStartFiles(LoginStart& files, std::string& reason);
 
+#ifndef _WIN32
+// Removes `folder` when nothing is in it, as the .wants folder of a target
+// is once the unit's link has gone; true when it did. A folder that holds
+// anything, and a link or file by that name, are left as they are.
+bool removeFolderIfEmpty(const std::filesystem::path& folder);
+#endif
+
 } // namespace rampolo::display

@@ -100,13 +100,27 @@ LINES"
   fi
   "$program" keep --uninstall >"$work/uninstall" 2>&1
   status=$?
-  check "[$folder] --uninstall removes the link, the unit and the entry" \
-    bash -c "[ $status -eq 0 ] && diff - '$work/uninstall' <<LINES && ! ls '$link' '$unit' '$entry' 2>/dev/null
+  check "[$folder] --uninstall removes the link, the unit and the entry, and the .wants folder left empty" \
+    bash -c "[ $status -eq 0 ] && [ ! -e '${link%/*}' ] &&
+      diff - '$work/uninstall' <<LINES && ! ls '$link' '$unit' '$entry' 2>/dev/null
 removed $link
 removed $unit
 removed $entry
 LINES"
 done
+
+# A .wants folder that holds another unit's link as well stays, with it.
+export XDG_CONFIG_HOME=$work/config-shared
+wants=$XDG_CONFIG_HOME/systemd/user/graphical-session.target.wants
+mkdir -p "$wants"
+: >"$XDG_CONFIG_HOME/systemd/user/rampolo-keep.service"
+ln -s ../rampolo-keep.service "$wants/rampolo-keep.service"
+ln -s /usr/lib/systemd/user/other.service "$wants/other.service"
+"$cli" keep --uninstall >"$work/uninstall" 2>&1
+status=$?
+check "--uninstall leaves a .wants folder that holds another unit's link" \
+  bash -c "[ $status -eq 0 ] && [ ! -L '$wants/rampolo-keep.service' ] && [ -L '$wants/other.service' ] &&
+    [ \"\$(ls -A '$wants')\" = other.service ]"
 
 # A folder that cannot be made is reported with the reason of the call that
 # failed, not with what a later call found missing.
