@@ -414,6 +414,10 @@ int keepCommand(const KeepRequest& request, std::ostream& out, std::ostream& err
         " on " + card->description() + ", checked every " + std::to_string(request.interval.count()) + " ms");
     Keeper keeper(*card, {request.outputs}, &readCurrentAssignments, log, &sessionPrograms);
     keeper.setNightLight(&readCurrentNightLight, &display::momentNow);
+    keeper.setAssignmentSaver([](const display::MonitorAssignments& assignments, std::string& why) {
+        std::filesystem::path file;
+        return display::assignmentsFile(file, why) && display::writeAssignments(file, assignments, why);
+    });
     std::vector<display::LoopSource*> sources;
 #ifndef _WIN32
     // Windows tells of resumes and unlocks through the loop's own window.

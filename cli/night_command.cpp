@@ -11,6 +11,7 @@
 #include "night_light_settings.h"
 #include "output_access.h"
 #include "output_status.h"
+#include "session_programs.h"
 #include "video_card_commands.h"
 
 namespace rampolo {
@@ -44,11 +45,13 @@ int showNight(const NightLightSettings& settings, std::ostream& out, std::ostrea
         return 1;
     }
     const auto shown = [&](const std::string& output) { return display::shownKelvin(report, output); };
-    for (const display::OutputStatus& s : display::outputStatuses(*card, outputs, shown)) {
+    for (const display::OutputStatus& s : display::outputStatuses(*card, outputs, shown, display::nightLightToolAsker())) {
         out << display::outputAndMonitor(s.output) << ": " << s.verdictText;
         const display::AppliedNightLight* applied = report ? report->find(s.output.name) : nullptr;
-        if (applied && applied->leftAlone)
-            out << " (the keeper has left it to another program for now)";
+        if (applied && applied->leftAlone) {
+            const std::string advice = display::twoNightLightsText(*applied);
+            out << " (the keeper has left it to another program for now" << (advice.empty() ? "" : "; " + advice) << ")";
+        }
         else if (applied && applied->target != applied->kelvin)
             out << " (fading to " << applied->target << " K)";
         out << "\n";

@@ -14,6 +14,7 @@
 #include "output_access.h"
 #include "keeper.h"
 #include "output_status.h"
+#include "session_programs.h"
 #include "utf8_path.h"
 
 namespace rampolo {
@@ -198,7 +199,7 @@ int displaysCommand(const DisplaysRequest& request, std::ostream& out, std::ostr
     }
     // A switched-off output is listed as such; one whose ramp cannot be
     // read is a failure.
-    const std::vector<display::OutputStatus> statuses = display::outputStatuses(*card, outputs, display::nightLightAsker());
+    const std::vector<display::OutputStatus> statuses = display::outputStatuses(*card, outputs, display::nightLightAsker(), display::nightLightToolAsker());
     int status = 0;
     for (const display::OutputStatus& s : statuses)
         if (!s.ramp.valid() && !s.output.switchedOff)
@@ -251,6 +252,7 @@ int verifyCommand(const RampRequest& request, std::ostream& out, std::ostream& e
         return 1;
     int status = 0;
     const auto night = display::nightLightAsker();
+    auto nightLightTool = display::nightLightToolAsker();
     for (const Output& o : outputs) {
         VideoRamp ramp;
         std::string reason;
@@ -260,6 +262,8 @@ int verifyCommand(const RampRequest& request, std::ostream& out, std::ostream& e
             // The calibration warmed by Rampolo's night light is loaded too.
             if (c.verdict > Verdict::Loaded)
                 c = compareWithNightLight(ramp, table, night(o.name));
+            if (c.verdict == Verdict::NightLight && c.overLinear && !nightLightTool())
+                c = withoutNightLightTool(c);
         } else {
             c.reason = reason;
         }

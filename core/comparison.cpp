@@ -159,6 +159,17 @@ Comparison compareWithNightLight(const VideoRamp& ramp, const VcgtTable& calibra
     return plain;
 }
 
+Comparison withoutNightLightTool(Comparison c)
+{
+    if (c.verdict == Verdict::NightLight && c.overLinear) {
+        c.verdict = Verdict::NotLoaded;
+        c.overLinear = false;
+        c.kelvin = 0;
+        c.scale = {};
+    }
+    return c;
+}
+
 const char* verdictKey(Verdict v)
 {
     switch (v) {

@@ -72,6 +72,12 @@ Comparison compareWithCalibration(const VideoRamp& ramp, const VcgtTable& calibr
 inline constexpr double kFadeStepMireds = 30;
 Comparison compareWithNightLight(const VideoRamp& ramp, const VcgtTable& calibration, int kelvin);
 
+// Over a linear ramp a black body's scaling is a night light only while a
+// night-light tool runs: a calibration that only moves the white point (a
+// 5000 K one, for proofing) scales the linear ramp in the same way. Where
+// none runs, such a comparison is the calibration not loaded.
+Comparison withoutNightLightTool(Comparison comparison);
+
 // Two calibrations side by side, in the three words a comparison of any two
 // uses: "identical", "within 1/255" or "differs".
 const char* differenceWord(Verdict verdict);

@@ -172,6 +172,8 @@ int runKeepLoop(VideoCard& card, Keeper& keeper, const std::vector<LoopSource*>&
             }
             if (changed && card.eventsReconfigured())
                 keeper.noteReconfigured(Keeper::Clock::now());
+            if (changed)
+                keeper.noteChanged();
             turn.recheck = turn.recheck || changed;
         });
     struct Registered {

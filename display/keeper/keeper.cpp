@@ -6,11 +6,13 @@
 #include "comparison.h"
 #include "expected_calibration.h"
 #include "fingerprint.h"
+#include "installed_profiles.h"
 #include "messages.h"
 #include "monitor_assignments.h"
 #include "night_light_report.h"
 #include "output_access.h"
 #include "utf8_path.h"
+#include "whole_file.h"
 
 namespace rampolo::display {
 
@@ -26,6 +28,12 @@ constexpr const char* kStartItAgain = "; to have both, start it again once the c
 constexpr const char* kNightLightFading = "night light fading";
 
 double seconds(Keeper::Clock::time_point t) { return std::chrono::duration<double>(t.time_since_epoch()).count(); }
+
+constexpr std::chrono::seconds kDesktopLookEvery{60};
+// A profile read to compare it with another: none is larger.
+constexpr std::uint64_t kMostComparedBytes = 64u << 20;
+
+std::string fileName(const std::filesystem::path& path) { return utf8String(path.filename()); }
 
 } // namespace
 
@@ -137,6 +145,7 @@ bool Keeper::check(Clock::time_point now, std::string& lost)
                         : "gone (unplugged or switched away)"));
         state.goneSaid = true;
     }
+    desktopChanged_ = false;
     publish(outputs);
     reportNightLight();
     return true;
@@ -177,6 +186,12 @@ int Keeper::nightKelvinNow(MonitorState& state, const Output& output, const Vide
         if (ramp && nightTarget_ != kNoNightLight &&
             compare(withNightLight(calibration, nightTarget_), *ramp).verdict <= Verdict::Loaded)
             state.nightKelvin = nightTarget_;
+        else if (const int before = ramp ? ownNightLightBefore(output, calibration, *ramp) : kNoNightLight;
+                 before != kNoNightLight) {
+            state.nightKelvin = before;
+            log_(outputAndMonitor(output) + ": Rampolo's night light found at " + std::to_string(before) +
+                 " K, where a keeper before this one left it: resumed");
+        }
     }
     const double t = seconds(now);
     if ((state.fade ? state.fade->to : state.nightKelvin) != nightTarget_) {
@@ -201,6 +216,26 @@ int Keeper::nightKelvinNow(MonitorState& state, const Output& output, const Vide
     return kelvin;
 }
 
+int Keeper::ownNightLightBefore(const Output& output, const VideoRamp& calibration, const VideoRamp& ramp)
+{
+    const Comparison c = compare(calibration, ramp);
+    if (c.verdict != Verdict::NightLight || c.overLinear || c.kelvin <= 0)
+        return kNoNightLight;
+    if (!previousReport_)
+        previousReport_ = lastNightLightReport();
+    // What the last keeper said it applied here, within a fade's step.
+    if (*previousReport_)
+        for (const auto* list : {&(*previousReport_)->outputs, &(*previousReport_)->switchedOff})
+            for (const AppliedNightLight& o : *list)
+                if (o.output == output.name && !o.leftAlone &&
+                    std::abs(1e6 / c.kelvin - 1e6 / o.kelvin) <= kFadeStepMireds)
+                    return c.kelvin;
+    // Without its word: a black body over the calibration while Rampolo's
+    // night light is set and no night-light tool runs is nobody else's.
+    lookAtPrograms();
+    return night_.mode != NightLightSettings::Mode::Off && nightLight_.empty() ? c.kelvin : kNoNightLight;
+}
+
 std::optional<Keeper::Clock::time_point> Keeper::nextFadeStep() const
 {
     const double t = seconds(Clock::now());
@@ -220,12 +255,23 @@ void Keeper::reportNightLight()
         return;
     NightLightReport report;
     report.settings = nightLightSettingsText(night_);
-    // The outputs that show it: not one switched off or gone since.
-    for (const auto& [id, state] : monitors_)
-        if (state.nightOutput && !state.wasOff && !state.goneSaid)
-            report.outputs.push_back({state.nightOutput->name, state.nightKelvin,
-                                      state.fade ? state.fade->to : state.nightKelvin,
-                                      state.backedOffUntil.has_value()});
+    // The outputs that show it, and apart those switched off since (the
+    // card keeps their ramp, still this keeper's when they come on again);
+    // not one gone.
+    for (const auto& [id, state] : monitors_) {
+        if (!state.nightOutput || state.goneSaid)
+            continue;
+        AppliedNightLight applied;
+        applied.output = state.nightOutput->name;
+        applied.kelvin = state.nightKelvin;
+        applied.target = state.fade ? state.fade->to : state.nightKelvin;
+        applied.leftAlone = state.backedOffUntil.has_value();
+        // Backed off while Rampolo's night light is on: a second night light
+        // wants the output (twoNightLights).
+        if (applied.leftAlone && (state.nightKelvin != kNoNightLight || nightTarget_ != kNoNightLight))
+            applied.otherNightLight = nightLight_;
+        (state.wasOff ? report.switchedOff : report.outputs).push_back(std::move(applied));
+    }
     const std::string text = nightLightReportText(report);
     if (text == nightReported_)
         return;
@@ -326,9 +372,15 @@ void Keeper::withdraw()
     }
 }
 
-void Keeper::checkOutput(const Output& output, const MonitorAssignments& assignments, Clock::time_point now)
+void Keeper::checkOutput(const Output& output, MonitorAssignments& assignments, Clock::time_point now)
 {
     MonitorState& state = monitors_[output.monitorId];
+    // The desktop's profile is looked at when something may have changed
+    // it, and now and then for what sends no event (colord, Windows); and
+    // below, before putting back a ramp another program changed.
+    if (!state.desktopLooked || desktopChanged_ || !state.desktopLookedAt ||
+        now - *state.desktopLookedAt >= kDesktopLookEvery)
+        followInstalledProfile(state, output, assignments, now);
     Kept kept;
     bool none = false;
     if (!chooseProfile(output, assignments, kept, none)) {
@@ -393,10 +445,12 @@ void Keeper::checkOutput(const Output& output, const MonitorAssignments& assignm
             // The fade's next step.
             int bits = 16;
             const VideoRamp warmed = withNightLight(calibration, kelvin);
+            const int was = state.nightKelvin;
+            tellBeforeShowing(state, kelvin);
             if (loadAndCheck(card_, output, warmed, reason, &bits)) {
                 state.nightKelvin = kelvin;
                 calibratedHere_[output.name] = warmed;
-            } else if (card_.answering()) {
+            } else if (state.nightKelvin = was; card_.answering()) {
                 say(state, output, verdictText(c), "could not load the night light's next step: " + reason);
             }
             return;
@@ -419,19 +473,20 @@ void Keeper::checkOutput(const Output& output, const MonitorAssignments& assignm
         if (night)
             break;
         // A calibration may itself scale the linear ramp much as a night
-        // light does (one that only moves the white point): over a linear
-        // ramp, a night light is believed only where a night-light tool
-        // runs, or where this output held its calibration and something
-        // since put a warmed linear ramp in its place.
+        // light does (one that only moves the white point, a 5000 K
+        // calibration for proofing): over a linear ramp, a night light is
+        // believed only while a night-light tool runs. Otherwise it is
+        // another program's ramp like any other.
         if (c.overLinear)
             lookAtPrograms();
-        if (c.overLinear && nightLight_.empty() && !state.held)
+        if (c.overLinear && nightLight_.empty()) {
+            c = withoutNightLightTool(c);
             break;
+        }
         if (c.overLinear) {
             state.nightLightOverLinear = true;
             sayOnce(state, output, kNightLightOverLinear,
-                    verdictText(c) + ": left to the night-light tool" +
-                        (nightLight_.empty() ? "" : " (" + nightLight_ + ")") + kStartItAgain);
+                    verdictText(c) + ": left to the night-light tool (" + nightLight_ + ")" + kStartItAgain);
         } else {
             sayOnce(state, output, kNightLight,
                     verdictText(c) + ": left alone: a night-light tool scales the calibration");
@@ -453,6 +508,12 @@ void Keeper::checkOutput(const Output& output, const MonitorAssignments& assignm
         c.reason = "the calibration without Rampolo's night light";
     if (measuringNow())
         return;
+    // The ramp changed: another program may have installed a new profile
+    // with its calibration, which is then kept rather than undone.
+    if (state.desktopLookedAt != now && followInstalledProfile(state, output, assignments, now)) {
+        checkOutput(output, assignments, now);
+        return;
+    }
     // A night-light tool that found a linear ramp puts it back (warmed, or as
     // it is by day) every few seconds: reloading would flip the screen
     // between the two for as long as it runs.
@@ -497,6 +558,8 @@ void Keeper::checkOutput(const Output& output, const MonitorAssignments& assignm
     if (kelvin != kNoNightLight)
         loadedWhat += " with Rampolo's night light at " + std::to_string(kelvin) + " K";
     const VideoRamp wanted = withNightLight(calibration, kelvin);
+    const int was = state.nightKelvin;
+    tellBeforeShowing(state, kelvin);
     if (loadAndCheck(card_, output, wanted, reason, &bits)) {
         calibratedHere_[output.name] = wanted;
         state.nightKelvin = kelvin;
@@ -504,9 +567,76 @@ void Keeper::checkOutput(const Output& output, const MonitorAssignments& assignm
         state.restoredAt = now;
         state.held = true;
         log_(outputAndMonitor(output) + ": " + found(c) + ": " + loadedWhat + ", " + readBackText(bits));
-    } else if (card_.answering()) {
+    } else if (state.nightKelvin = was; card_.answering()) {
         say(state, output, found(c), "could not load the calibration: " + reason);
     }
+}
+
+void Keeper::tellBeforeShowing(MonitorState& state, int kelvin)
+{
+    if (state.nightKelvin != kNoNightLight || kelvin == kNoNightLight || !state.nightOutput)
+        return;
+    state.nightKelvin = kelvin;
+    reportNightLight();
+}
+
+bool Keeper::followInstalledProfile(MonitorState& state, const Output& output, MonitorAssignments& assignments,
+                                    Clock::time_point now)
+{
+    state.desktopLookedAt = now;
+    const MonitorAssignment* mine = assignments.find(output.monitorId);
+    if (!mine) {
+        // The desktop's profile is what is kept then: a new one is simply kept.
+        state.desktopSeen.clear();
+        state.desktopLooked = false;
+        return false;
+    }
+    const bool first = !state.desktopLooked;
+    state.desktopLooked = true;
+    const std::optional<AssignedProfile> desktop = card_.assignedProfile(output);
+    if (!desktop || (desktop->path.empty() && desktop->bytes.empty()))
+        return false;
+    const std::string identity = desktop->path.empty() ? fingerprint(desktop->bytes) : desktop->path;
+    std::string& seen = state.desktopSeen[desktop->source];
+    if (seen == identity)
+        return false;
+    seen = identity;
+    // What the desktop gave the output before the keeper looked is no news.
+    if (first)
+        return false;
+    std::vector<std::uint8_t> bytes = desktop->bytes, assigned;
+    std::string reason;
+    if (bytes.empty() && !readWholeFile(utf8Path(desktop->path), kMostComparedBytes, "larger than 64 MiB",
+                                        bytes, reason))
+        return false;
+    // Rampolo's own assignment, made the desktop's too (assign tells colord).
+    if (readWholeFile(mine->profile, kMostComparedBytes, "larger than 64 MiB", assigned, reason) && assigned == bytes)
+        return false;
+    std::filesystem::path file = desktop->path.empty() ? std::filesystem::path() : utf8Path(desktop->path);
+    if (file.empty()) {
+        if (const std::optional<std::filesystem::path> found = findInstalledProfile(bytes, profileFolders()))
+            file = *found;
+        else if (!keepProfileFile(bytes, file, reason)) {
+            log_(outputAndMonitor(output) + ": another program installed a profile (in " + desktop->source +
+                 "), but it could not be kept as a file to assign: " + reason);
+            return false;
+        }
+    }
+    ProfileCalibration calibration;
+    if (const LoadResult loaded = loadProfileCalibration(file, calibration); !loaded) {
+        log_(outputAndMonitor(output) + ": another program installed " + fileName(file) + ", which cannot be used (" +
+             oneLine(loadFailureText(loaded.outcome), loaded.reason) + "): keeping " + fileName(mine->profile));
+        return false;
+    }
+    const std::filesystem::path was = mine->profile;
+    if (!assignments.set(output, file, reason) || (saveAssignments_ && !saveAssignments_(assignments, reason))) {
+        log_(outputAndMonitor(output) + ": another program installed " + fileName(file) +
+             ", kept for now, but it could not be made this monitor's assignment: " + reason);
+        return true;
+    }
+    log_(outputAndMonitor(output) + ": another program installed " + fileName(file) + ": keeping it from now on (was " +
+         fileName(was) + ")");
+    return true;
 }
 
 // Whether putting the calibration back now is a sign of another program: not

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "night_light.h"
+#include "night_light_report.h"
 #include "profile_loading.h"
 #include "session_programs.h"
 #include "video_card.h"
@@ -41,6 +42,9 @@ public:
     using NightLightSource = std::function<bool(NightLightSettings& settings, std::string& reason)>;
     // The moment a schedule reads (the system's clock; a test's own).
     using Moments = std::function<Moment()>;
+    // Writes Rampolo's assignments (a profile another program installed,
+    // adopted); false with the reason.
+    using SaveAssignments = std::function<bool(const MonitorAssignments& assignments, std::string& reason)>;
 
     struct Options {
         std::vector<std::string> outputs; // only these; empty: every connected output
@@ -58,6 +62,14 @@ public:
 
     Keeper(VideoCard& card, Options options, Assignments assignments, Log log, Programs programs = {});
 
+    // Where a monitor has Rampolo's assignment and another program then
+    // installs a profile for it (dispwin -I at the end of a calibration, the
+    // desktop's colour settings: the profile the desktop gives the output
+    // changes while the keeper runs), that is the person's new choice: the
+    // keeper makes it the monitor's assignment through `save`, says so once
+    // and keeps it from then on. Without this it is kept for the check only.
+    void setAssignmentSaver(SaveAssignments save) { saveAssignments_ = std::move(save); }
+
     // Rampolo's night light: each kept output shows its calibration warmed
     // to the temperature the settings ask for now (night_light.h), a change
     // fading over a minute. Without this, or while it is off, ramps are
@@ -74,6 +86,10 @@ public:
     // Outputs were plugged, switched or reconfigured: a ramp lost in the
     // next few seconds went with that, not to another program.
     void noteReconfigured(Clock::time_point now) { reconfiguredAt_ = now; }
+    // Something about the outputs changed (a property another program set,
+    // such as a newly installed profile): the desktop's profiles are looked
+    // at again at the next check.
+    void noteChanged() { desktopChanged_ = true; }
     // At the keeper's end: takes back what it published for other
     // programs, as nothing keeps it true any more, and the night light from
     // each output that shows it (nothing would take it away in the morning):
@@ -108,6 +124,12 @@ private:
         std::optional<Fade> fade;
         std::optional<Output> nightOutput; // where it shows, to take it off at the end
         VideoRamp calibration;             // the calibration under it there
+        // The profile the desktop gives the output, by where it was found
+        // (the property's fingerprint, or the file), as last looked at:
+        // a change is another program installing one.
+        std::map<std::string, std::string> desktopSeen;
+        bool desktopLooked = false;
+        std::optional<Clock::time_point> desktopLookedAt;
 
         // Another profile, or the end of a measurement: nothing said or
         // counted so far holds.
@@ -123,7 +145,14 @@ private:
         }
     };
 
-    void checkOutput(const Output& output, const MonitorAssignments& assignments, Clock::time_point now);
+    void checkOutput(const Output& output, MonitorAssignments& assignments, Clock::time_point now);
+    // Looks at the profile the desktop gives the output; true when another
+    // program installed a new one, which is then the monitor's assignment.
+    bool followInstalledProfile(MonitorState& state, const Output& output, MonitorAssignments& assignments,
+                                Clock::time_point now);
+    // Before a warmed ramp first shows where the report names none: the
+    // report says it first, so no reader takes it for another program's.
+    void tellBeforeShowing(MonitorState& state, int kelvin);
     // False when there is none to keep (`none` then: no profile at all,
     // rather than one that cannot be used); the reason is said.
     bool chooseProfile(const Output& output, const MonitorAssignments& assignments, Kept& kept, bool& none);
@@ -149,6 +178,9 @@ private:
     int nightKelvinNow(MonitorState& state, const Output& output, const VideoRamp& calibration, const VideoRamp* ramp,
                        Clock::time_point now);
     void reportNightLight();
+    // The temperature of Rampolo's own night light that an earlier keeper
+    // left on the output (a logout, a crash), when `ramp` is one; else 6500.
+    int ownNightLightBefore(const Output& output, const VideoRamp& calibration, const VideoRamp& ramp);
     // Where Rampolo's night light is on: what to turn off so that two night
     // lights stop taking the output from each other ("; two night lights ...").
     std::string twoNightLights(const MonitorState& state);
@@ -181,6 +213,11 @@ private:
     std::string nightProblem_;      // why they could not be read, said once
     int nightTarget_ = kNoNightLight; // what they ask for now
     std::string nightReported_;     // the report as last written
+    // The report the last keeper left, read once, at the first output that
+    // may show its night light.
+    std::optional<std::optional<NightLightReport>> previousReport_;
+    SaveAssignments saveAssignments_;
+    bool desktopChanged_ = false; // since the last check
 };
 
 } // namespace rampolo::display

@@ -53,7 +53,7 @@ std::string profileWhere(const AssignedProfile& p, const std::string& descriptio
 namespace {
 
 OutputStatus statusOf(VideoCard& card, const Output& output, const MonitorAssignments& assignments,
-                      const NightLightShown& night)
+                      const NightLightShown& night, const NightLightToolRuns& nightLightTool)
 {
     OutputStatus s;
     s.output = output;
@@ -81,6 +81,9 @@ OutputStatus statusOf(VideoCard& card, const Output& output, const MonitorAssign
             s.comparison = compareWithCalibration(s.ramp, expected.table);
             if (s.comparison.verdict > Verdict::Loaded && night)
                 s.comparison = compareWithNightLight(s.ramp, expected.table, night(output.name));
+            if (s.comparison.verdict == Verdict::NightLight && s.comparison.overLinear && nightLightTool &&
+                !nightLightTool())
+                s.comparison = withoutNightLightTool(s.comparison);
             s.expected = std::move(expected);
         } else {
             s.comparison.reason = assignedProfileFailure(loaded);
@@ -96,12 +99,12 @@ OutputStatus statusOf(VideoCard& card, const Output& output, const MonitorAssign
 } // namespace
 
 std::vector<OutputStatus> outputStatuses(VideoCard& card, const std::vector<Output>& outputs,
-                                         const NightLightShown& night)
+                                         const NightLightShown& night, const NightLightToolRuns& nightLightTool)
 {
     const MonitorAssignments assignments = currentAssignments();
     std::vector<OutputStatus> statuses;
     for (const Output& o : outputs)
-        statuses.push_back(statusOf(card, o, assignments, night));
+        statuses.push_back(statusOf(card, o, assignments, night, nightLightTool));
     return statuses;
 }
 

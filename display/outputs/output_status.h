@@ -34,8 +34,14 @@ using NightLightShown = std::function<int(const std::string& output)>;
 // The status of each output of one listing (a switched-off output's key is
 // "switched off"); a ramp that is its calibration warmed by Rampolo's night
 // light, where `night` says the output shows it, is "rampolo night light".
+// Whether a night-light tool runs in the session (session_programs.h),
+// asked at most once, where a ramp is a black body over the linear ramp:
+// where none runs, that is the calibration not loaded. Without it, such a
+// ramp is called a night light.
+using NightLightToolRuns = std::function<bool()>;
 std::vector<OutputStatus> outputStatuses(VideoCard& card, const std::vector<Output>& outputs,
-                                         const NightLightShown& night = {});
+                                         const NightLightShown& night = {},
+                                         const NightLightToolRuns& nightLightTool = {});
 
 
 // Every key a status may carry, each once: what a list of them (the help

@@ -73,18 +73,40 @@ const AppliedNightLight* NightLightReport::find(const std::string& output) const
     return nullptr;
 }
 
+std::string twoNightLightsText(const AppliedNightLight& applied)
+{
+    if (!applied.leftAlone || !applied.otherNightLight)
+        return {};
+    const std::string& other = *applied.otherNightLight;
+    return "two night lights want this output: turn off " + (other.empty() ? "the other program's" : other + "'s") +
+           " to have Rampolo's with the calibration, or Rampolo's with rampolo-cli night off";
+}
+
 int NightLightReport::shownKelvin(const std::string& output) const
 {
     const AppliedNightLight* applied = find(output);
+    if (!applied)
+        for (const AppliedNightLight& o : switchedOff)
+            if (o.output == output)
+                applied = &o;
     return applied && !applied->leftAlone ? applied->kelvin : kNoNightLight;
 }
 
 std::string nightLightReportText(const NightLightReport& report)
 {
-    Json outputs = Json::array();
-    for (const AppliedNightLight& o : report.outputs)
-        outputs.push_back({{"output", o.output}, {"kelvin", o.kelvin}, {"target", o.target}, {"leftAlone", o.leftAlone}});
-    const Json json = {{"pid", report.pid}, {"settings", report.settings}, {"outputs", std::move(outputs)}};
+    const auto list = [](const std::vector<AppliedNightLight>& applied) {
+        Json outputs = Json::array();
+        for (const AppliedNightLight& o : applied) {
+            Json output = {{"output", o.output}, {"kelvin", o.kelvin}, {"target", o.target}, {"leftAlone", o.leftAlone}};
+            if (o.otherNightLight)
+                output["otherNightLight"] = *o.otherNightLight;
+            outputs.push_back(std::move(output));
+        }
+        return outputs;
+    };
+    Json json = {{"pid", report.pid}, {"settings", report.settings}, {"outputs", list(report.outputs)}};
+    if (!report.switchedOff.empty())
+        json["switchedOff"] = list(report.switchedOff);
     return json.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
 }
 
@@ -106,18 +128,34 @@ try {
     }
     r.pid = pid->get<long>();
     r.settings = settings->get<std::string>();
-    for (const Json& o : *outputs) {
-        AppliedNightLight applied;
-        const auto name = o.is_object() ? o.find("output") : o.end();
-        if (!o.is_object() || name == o.end() || !name->is_string() || !kelvinIn(o, "kelvin", applied.kelvin) ||
-            !kelvinIn(o, "target", applied.target)) {
-            reason = "an output is not {\"output\", \"kelvin\", \"target\"} with temperatures from 1000 to 10000";
+    const auto read = [&](const Json& list, std::vector<AppliedNightLight>& into) {
+        for (const Json& o : list) {
+            AppliedNightLight applied;
+            const auto name = o.is_object() ? o.find("output") : o.end();
+            if (!o.is_object() || name == o.end() || !name->is_string() || !kelvinIn(o, "kelvin", applied.kelvin) ||
+                !kelvinIn(o, "target", applied.target)) {
+                reason = "an output is not {\"output\", \"kelvin\", \"target\"} with temperatures from 1000 to 10000";
+                return false;
+            }
+            const auto leftAlone = o.find("leftAlone");
+            applied.leftAlone = leftAlone != o.end() && leftAlone->is_boolean() && leftAlone->get<bool>();
+            if (const auto other = o.find("otherNightLight"); other != o.end() && other->is_string())
+                applied.otherNightLight = other->get<std::string>();
+            applied.output = name->get<std::string>();
+            into.push_back(std::move(applied));
+        }
+        return true;
+    };
+    if (!read(*outputs, r.outputs))
+        return false;
+    // Written only by keepers that know it; absent, none is switched off.
+    if (const auto off = json.find("switchedOff"); off != json.end()) {
+        if (!off->is_array()) {
+            reason = "\"switchedOff\" is not a list";
             return false;
         }
-        const auto leftAlone = o.find("leftAlone");
-        applied.leftAlone = leftAlone != o.end() && leftAlone->is_boolean() && leftAlone->get<bool>();
-        applied.output = name->get<std::string>();
-        r.outputs.push_back(std::move(applied));
+        if (!read(*off, r.switchedOff))
+            return false;
     }
     report = std::move(r);
     return true;
@@ -170,6 +208,19 @@ try {
     return std::nullopt;
 }
 
+std::optional<NightLightReport> lastNightLightReport()
+try {
+    const std::optional<std::filesystem::path> path = reportPath();
+    std::string text, reason;
+    NightLightReport report;
+    if (!path || !readWholeFile(*path, kMaxFileBytes, "larger than 1 MiB, more than any report", text, reason) ||
+        !parseNightLightReport(text, report, reason))
+        return std::nullopt;
+    return report;
+} catch (const std::bad_alloc&) {
+    return std::nullopt;
+}
+
 int shownKelvin(const std::optional<NightLightReport>& report, const std::string& output)
 {
     return report ? report->shownKelvin(output) : kNoNightLight;
@@ -179,8 +230,9 @@ std::map<std::string, int> shownNightLight()
 {
     std::map<std::string, int> shown;
     if (const std::optional<NightLightReport> report = keeperNightLight())
-        for (const AppliedNightLight& o : report->outputs)
-            shown[o.output] = report->shownKelvin(o.output);
+        for (const auto* list : {&report->switchedOff, &report->outputs})
+            for (const AppliedNightLight& o : *list)
+                shown[o.output] = report->shownKelvin(o.output);
     return shown;
 }
 

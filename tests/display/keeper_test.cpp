@@ -441,6 +441,92 @@ TEST_F(KeeperFixture, ANightLightOverTheLinearRampIsLeftToItsTool)
     EXPECT_TRUE(holds("DP-1", curved));
 }
 
+// A calibration run ends by installing its new profile for the display
+// (Argyll's dispwin -I, the desktop's colour settings), which loads its
+// calibration: the person's new choice, kept from then on, not undone.
+TEST_F(KeeperFixture, AProfileAnotherProgramInstallsIsKeptFromThenOn)
+{
+    keeper->setAssignmentSaver([this](const MonitorAssignments& saved, std::string&) {
+        assignments = saved;
+        return true;
+    });
+    assign("DP-1", "warm.icc");
+    AssignedProfile desktop;
+    desktop.source = "colord";
+    desktop.path = (dir / "cool.icc").string();
+    card.profiles["DP-1"] = desktop; // the desktop's before the keeper starts: no news
+    check();
+    EXPECT_TRUE(holds("DP-1", warm));
+
+    writeFile(dir / "new.icc", profileWithVcgt(elementOf(curved)));
+    desktop.path = (dir / "new.icc").string();
+    card.profiles["DP-1"] = desktop;
+    card.ramps["DP-1"] = rampFromTable(curved, 256);
+    check();
+    EXPECT_TRUE(holds("DP-1", curved)) << ::testing::PrintToString(log);
+    EXPECT_EQ(linesWith("DP-1 (Left): another program installed new.icc: keeping it from now on (was warm.icc)"), 1u)
+        << ::testing::PrintToString(log);
+    ASSERT_NE(assignments.find("edid:AAA0001-1"), nullptr);
+    EXPECT_EQ(assignments.find("edid:AAA0001-1")->profile, dir / "new.icc");
+    for (int i = 0; i < 3; ++i)
+        check();
+    EXPECT_TRUE(holds("DP-1", curved));
+    EXPECT_EQ(linesWith("another program installed"), 1u) << "said once";
+
+    // Rampolo's own assignment made the desktop's too (assign tells
+    // colord), under another name: nothing new was installed.
+    std::filesystem::copy_file(dir / "new.icc", dir / "copy.icc");
+    desktop.path = (dir / "copy.icc").string();
+    card.profiles["DP-1"] = desktop;
+    check();
+    EXPECT_EQ(assignments.find("edid:AAA0001-1")->profile, dir / "new.icc");
+
+    // One that cannot be used is said and not adopted.
+    writeFile(dir / "broken.icc", Bytes{'n', 'o'});
+    desktop.path = (dir / "broken.icc").string();
+    card.profiles["DP-1"] = desktop;
+    card.ramps["DP-1"] = VideoRamp::identity(256);
+    check();
+    EXPECT_TRUE(holds("DP-1", curved));
+    EXPECT_EQ(linesWith("another program installed broken.icc, which cannot be used"), 1u)
+        << ::testing::PrintToString(log);
+}
+
+// A calibration that only moves the white point (5000 K, for proofing)
+// scales the linear ramp as a night light would: with no night-light tool
+// running it is another program's ramp, put back and counted like any.
+TEST_F(KeeperFixture, AWarmerWhitePointIsNoNightLightWithoutATool)
+{
+    assign("DP-1", "curved.icc");
+    check();
+    for (int i = 0; i < 3; ++i) {
+        card.ramps["DP-1"] = warmed(VideoRamp::identity(256), 5000);
+        check();
+        EXPECT_TRUE(holds("DP-1", curved)) << lastLine();
+    }
+    EXPECT_NE(lastLine().find(": not loaded (largest difference"), std::string::npos) << lastLine();
+    EXPECT_EQ(linesWith("night light"), 0u) << ::testing::PrintToString(log);
+    for (int i = 0; i < 4; ++i) {
+        card.ramps["DP-1"] = warmed(VideoRamp::identity(256), 5000);
+        check();
+    }
+    EXPECT_EQ(linesWith("another program has overwritten it 6 times within a minute"), 1u)
+        << ::testing::PrintToString(log);
+
+    // displays and the Video Card window say the same where no tool runs.
+    std::string reason;
+    ASSERT_TRUE(writeAssignments(dir / "rampolo" / "assignments.json", assignments, reason)) << reason;
+    const char* before = std::getenv("XDG_CONFIG_HOME");
+    const std::string saved = before ? before : "";
+    setenv("XDG_CONFIG_HOME", dir.path().c_str(), 1);
+    const auto verdictWith = [&](bool toolRuns) {
+        return outputStatuses(card, {output("DP-1")}, {}, [toolRuns] { return toolRuns; })[0].verdictKey;
+    };
+    EXPECT_EQ(verdictWith(false), "not loaded");
+    EXPECT_EQ(verdictWith(true), "night light");
+    before ? setenv("XDG_CONFIG_HOME", saved.c_str(), 1) : unsetenv("XDG_CONFIG_HOME");
+}
+
 // Every temperature night-light tools use, over the calibration, is left
 // alone, down to 1000 K and up to just below 6500 K.
 TEST_F(KeeperFixture, NightLightsAcrossTheToolsRangeAreLeftAlone)
@@ -623,16 +709,20 @@ struct NightLightKeeper : KeeperFixture {
         runtimeBefore ? setenv("XDG_RUNTIME_DIR", runtimeBefore->c_str(), 1) : unsetenv("XDG_RUNTIME_DIR");
     }
     VideoRamp composed(int kelvin) { return withNightLight(rampFromTable(curved, 256), kelvin); }
-    // The outputs the keeper's report names.
-    std::vector<std::string> reported()
+    NightLightReport report()
     {
         std::ifstream in(dir / "rampolo-night-light.json");
         const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         NightLightReport report;
         std::string reason;
         EXPECT_TRUE(parseNightLightReport(text, report, reason)) << reason;
+        return report;
+    }
+    // The outputs the keeper's report names.
+    std::vector<std::string> reported()
+    {
         std::vector<std::string> names;
-        for (const AppliedNightLight& o : report.outputs)
+        for (const AppliedNightLight& o : report().outputs)
             names.push_back(o.output);
         return names;
     }
@@ -707,10 +797,15 @@ TEST_F(NightLightKeeper, TheReportNamesOnlyOutputsThatAreOn)
     check();
     check(2s);
     EXPECT_EQ(reported(), std::vector<std::string>{"DP-1"});
+    const int shown = report().shownKelvin("DP-1");
     card.list[0].switchedOff = true;
     keeper->noteReconfigured(now + 1s);
     check(2s);
     EXPECT_EQ(reported(), std::vector<std::string>{});
+    // The card keeps its ramp: switched on again, until the keeper's next
+    // check, that ramp is still said to be Rampolo's.
+    EXPECT_EQ(report().shownKelvin("DP-1"), shown);
+    EXPECT_NE(shown, kNoNightLight);
     card.list[0].switchedOff = false;
     card.ramps["DP-1"] = VideoRamp::identity(256);
     keeper->noteReconfigured(now + 1s);
@@ -736,4 +831,84 @@ TEST_F(NightLightKeeper, StatusesSayWhatTheKeeperApplies)
     const std::vector<OutputStatus> without = outputStatuses(card, {output("DP-1")});
     before ? setenv("XDG_CONFIG_HOME", saved.c_str(), 1) : unsetenv("XDG_CONFIG_HOME");
     EXPECT_EQ(without[0].verdictKey, "night light");
+}
+
+// A keeper that ended without taking its night light off (a logout, a
+// crash) leaves it mid-fade: the next one takes it for its own and fades on
+// from there, never calling it another program's. With a night-light tool
+// running and no report to say so, it cannot know: it is left alone.
+TEST_F(NightLightKeeper, AKeeperStartedAgainResumesItsOwnNightLightFromWhereItWas)
+{
+    card.ramps["DP-1"] = composed(4500);
+    check();
+    EXPECT_TRUE(logged("DP-1 (Left): Rampolo's night light found at 4500 K, where a keeper before this one left it: resumed"))
+        << ::testing::PrintToString(log);
+    EXPECT_TRUE(logged("DP-1 (Left): night light: from 4500 K to 3400 K over a minute")) << ::testing::PrintToString(log);
+    EXPECT_EQ(linesWith("another program"), 0u) << ::testing::PrintToString(log);
+    for (int i = 0; i < 35; ++i)
+        check(2s);
+    EXPECT_EQ(card.ramps["DP-1"], composed(3400));
+}
+
+TEST_F(NightLightKeeper, ANightLightTheLastKeeperReportedIsResumedEvenWhenSetOff)
+{
+    NightLightReport last;
+    AppliedNightLight applied;
+    applied.output = "DP-1";
+    applied.kelvin = 5000;
+    applied.target = 3400;
+    last.outputs.push_back(applied);
+    std::string reason;
+    ASSERT_TRUE(writeNightLightReport(last, reason)) << reason;
+    night.mode = NightLightSettings::Mode::Off; // by day now
+    programs.nightLight = "gammastep";          // not this one's: the report says whose it is
+    card.ramps["DP-1"] = composed(5000);
+    check();
+    EXPECT_TRUE(logged("DP-1 (Left): night light: from 5000 K to 6500 K over a minute")) << ::testing::PrintToString(log);
+    for (int i = 0; i < 35; ++i)
+        check(2s);
+    EXPECT_EQ(card.ramps["DP-1"], rampFromTable(curved, 256));
+}
+
+// Whenever Rampolo's night light shows on an output, the report already
+// says so: a reader between the keeper's write and its report never takes
+// the ramp for another program's.
+TEST_F(NightLightKeeper, TheReportNamesEachStepBeforeItShows)
+{
+    struct ReportFirstCard : HeldOutputsCard {
+        NightLightKeeper* test = nullptr;
+        int unsaid = 0;
+        bool writeRamp(const Output& o, const VideoRamp& ramp, std::string& reason) override
+        {
+            const bool exists = std::filesystem::exists(test->dir / "rampolo-night-light.json");
+            const int kelvin = exists ? test->report().shownKelvin(o.name) : kNoNightLight;
+            if (compareWithNightLight(ramp, test->curved, kelvin).verdict > Verdict::WithNightLight)
+                ++unsaid;
+            return HeldOutputsCard::writeRamp(o, ramp, reason);
+        }
+    };
+    ReportFirstCard watched;
+    watched.test = this;
+    watched.list = card.list;
+    watched.ramps = card.ramps;
+    keeper = std::make_unique<Keeper>(
+        watched, Keeper::Options{},
+        [this](MonitorAssignments& out, std::string&) {
+            out = assignments;
+            return true;
+        },
+        [this](const std::string& line) { log.push_back(line); }, [this] { return programs; });
+    keeper->setNightLight(
+        [this](NightLightSettings& s, std::string&) {
+            s = night;
+            return true;
+        },
+        [] { return Moment{}; });
+    night.mode = NightLightSettings::Mode::Off;
+    check();
+    night.mode = NightLightSettings::Mode::Always;
+    for (int i = 0; i < 35; ++i)
+        check(2s);
+    EXPECT_EQ(watched.ramps["DP-1"], composed(3400));
+    EXPECT_EQ(watched.unsaid, 0);
 }

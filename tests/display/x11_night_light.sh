@@ -67,6 +67,17 @@ night_says() {
 }
 check "night alone shows the setting, the keeper applying it and DUMMY0 with it" night_says
 
+# Switched off and on again, DUMMY0 keeps the ramp it had: Rampolo's night
+# light, said so before the keeper has checked it again (the keeper stopped
+# meanwhile, so that it cannot).
+xrandr --output DUMMY0 --off
+eventually logged "DUMMY0 (Rampolo Test): switched off" >/dev/null
+kill -STOP "$keeper"
+xrandr --output DUMMY0 --auto --left-of DUMMY1
+check "switched on again: displays names Rampolo's night light before the keeper checks, not another program's" displays_say
+kill -CONT "$keeper"
+eventually ramp_is 3400 >/dev/null
+
 restores() { grep -c "DUMMY0 (Rampolo Test): .*loaded $with_night_light" "$work/keep.log"; }
 before=$(restores)
 dispwin -d 1 -c >/dev/null 2>&1
@@ -94,6 +105,24 @@ taken_off() {
 }
 check "the keeper stopped (SIGTERM) during a fade leaves the plain calibration, every entry" taken_off
 check "... and takes its report back" test ! -e "$report"
+
+# A keeper that ends without taking its night light off (killed, as at a
+# logout that does not wait) leaves a step of its fade: the next one takes
+# it for its own and fades on from there.
+: >"$work/keep.log"
+start_keeper
+eventually fading 6500 3400
+within 30 warmer_than_5000
+kill -KILL "$keeper"
+wait "$keeper" 2>/dev/null
+keeper=
+: >"$work/keep.log"
+start_keeper
+check "the next keeper resumes the night light it finds, said as its own" \
+  eventually logged "DUMMY0 (Rampolo Test): Rampolo's night light found at"
+check "... never as another program's" bash -c "! grep -q 'another program' '$work/keep.log'"
+check "... and fades on to 3400 K" within 90 reported_is "3400 3400"
+stop_keeper
 
 # gammastep's one-shot night light set again and again while Rampolo's is
 # on: the keeper gives up the fight and names both.

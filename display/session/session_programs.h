@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,5 +34,9 @@ struct SessionPrograms {
 // user's processes; Windows: the processes of this session). Whatever
 // cannot be read counts as not running.
 SessionPrograms runningSessionPrograms();
+
+// Whether a night-light tool runs, for output_status.h: the session's
+// programs looked through at the first question only.
+std::function<bool()> nightLightToolAsker();
 
 } // namespace rampolo::display

@@ -237,4 +237,13 @@ SessionPrograms runningSessionPrograms()
 }
 #endif
 
+std::function<bool()> nightLightToolAsker()
+{
+    return [runs = std::optional<bool>()]() mutable {
+        if (!runs)
+            runs = !runningSessionPrograms().nightLight.empty();
+        return *runs;
+    };
+}
+
 } // namespace rampolo::display
