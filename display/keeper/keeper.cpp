@@ -612,6 +612,16 @@ bool Keeper::followInstalledProfile(MonitorState& state, const Output& output, M
     // Rampolo's own assignment, made the desktop's too (assign tells colord).
     if (readWholeFile(mine->profile, kMostComparedBytes, "larger than 64 MiB", assigned, reason) && assigned == bytes)
         return false;
+    // Only a profile whose calibration can be read is kept; nothing is
+    // made of one that cannot be.
+    ProfileCalibration calibration;
+    if (const LoadResult loaded = loadProfileCalibration(*desktop, calibration); !loaded) {
+        const std::string what =
+            desktop->path.empty() ? "a profile (in " + desktop->source + ")" : fileName(utf8Path(desktop->path));
+        log_(outputAndMonitor(output) + ": another program installed " + what + ", which cannot be used (" +
+             oneLine(loadFailureText(loaded.outcome), loaded.reason) + "): keeping " + fileName(mine->profile));
+        return false;
+    }
     std::filesystem::path file = desktop->path.empty() ? std::filesystem::path() : utf8Path(desktop->path);
     if (file.empty()) {
         if (const std::optional<std::filesystem::path> found = findInstalledProfile(bytes, profileFolders()))
@@ -622,18 +632,14 @@ bool Keeper::followInstalledProfile(MonitorState& state, const Output& output, M
             return false;
         }
     }
-    ProfileCalibration calibration;
-    if (const LoadResult loaded = loadProfileCalibration(file, calibration); !loaded) {
-        log_(outputAndMonitor(output) + ": another program installed " + fileName(file) + ", which cannot be used (" +
-             oneLine(loadFailureText(loaded.outcome), loaded.reason) + "): keeping " + fileName(mine->profile));
+    const std::filesystem::path was = mine->profile;
+    MonitorAssignments adopted = assignments;
+    if (!adopted.set(output, file, reason) || (saveAssignments_ && !saveAssignments_(adopted, reason))) {
+        log_(outputAndMonitor(output) + ": another program installed " + fileName(file) +
+             ", but it could not be made this monitor's assignment (" + reason + "): keeping " + fileName(was));
         return false;
     }
-    const std::filesystem::path was = mine->profile;
-    if (!assignments.set(output, file, reason) || (saveAssignments_ && !saveAssignments_(assignments, reason))) {
-        log_(outputAndMonitor(output) + ": another program installed " + fileName(file) +
-             ", kept for now, but it could not be made this monitor's assignment: " + reason);
-        return true;
-    }
+    assignments = std::move(adopted);
     log_(outputAndMonitor(output) + ": another program installed " + fileName(file) + ": keeping it from now on (was " +
          fileName(was) + ")");
     return true;

@@ -56,5 +56,15 @@ check "the profile it replaced, assigned again, is loaded" eventually loaded 1 "
 checked_again
 check "... and kept: nothing takes the new one for another installation" \
   bash -c "dispwin -d 1 -V '$work/warm.icc' 2>&1 | grep -q 'IS loaded' && [ \$(grep -c 'another program installed' '$work/keep.log') -eq 1 ]"
+# Another program's profile on the root window where the keeper published
+# its own (right after a start: before its next look at the desktop's
+# profiles, a minute later): at the keeper's end that profile stays, and
+# the keeper's mark beside it, which no longer says anything true, goes.
 stop_keeper
+start_keeper
+eventually bash -c "xprop -root _RAMPOLO_ICC_PROFILE | grep -q '='"
+xprop -root -f _ICC_PROFILE 8c -set _ICC_PROFILE "$(od -An -tu1 -v "$work/cool.icc" | tr -s ' \n' ',' | sed 's/^,//; s/,$//')"
+stop_keeper
+check "at its end the keeper leaves another program's root profile and takes its own mark away" \
+  bash -c "xprop -root _ICC_PROFILE | grep -q '= 0, 0' && ! xprop -root | grep -q _RAMPOLO_"
 [ $failures -eq 0 ]

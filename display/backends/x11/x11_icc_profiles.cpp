@@ -140,14 +140,19 @@ void IccProfilesInX::reconcile(std::optional<xcb_randr_output_t> output, std::op
     const Published now = readPublished(output, n);
     const std::string name = output ? std::string("_ICC_PROFILE") : rootPropertyName(*n);
     if (!wanted) {
-        if (!now.ours())
+        // Another program's profile stays; a mark of ours beside it, which
+        // says nothing true any more, goes.
+        if (!now.ours() && now.mark.empty())
             return;
         const xcb_atom_t atom = internAtom(name.c_str()), markAtom = internAtom(("_RAMPOLO" + name).c_str());
-        for (const xcb_atom_t a : {atom, markAtom})
+        for (const xcb_atom_t a : {atom, markAtom}) {
+            if (a == XCB_NONE || (a == atom && !now.ours()))
+                continue;
             if (output)
                 xcb_randr_delete_output_property(connection_, *output, a);
             else
                 xcb_delete_property(connection_, root_, a);
+        }
         return;
     }
     const std::string mark = fingerprint(*wanted);

@@ -13,6 +13,7 @@
 #include <xcb/xcb.h>
 
 #include "colord.h"
+#include "messages.h"
 #include "x11_answers.h"
 #include "x11_crtc_gamma.h"
 #include "x11_icc_profiles.h"
@@ -179,7 +180,7 @@ std::unique_ptr<VideoCard> openX11VideoCard(std::string& reason)
     xcb_connection_t* connection = xcb_connect(named, &screen);
     if (xcb_connection_has_error(connection)) {
         xcb_disconnect(connection);
-        reason = std::string("cannot connect to the X server ") + named;
+        reason = std::string(kNoXServerText) + " " + named;
         return nullptr;
     }
     auto fail = [&](std::string why) -> std::unique_ptr<VideoCard> {
