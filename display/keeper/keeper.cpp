@@ -1,6 +1,7 @@
 #include "keeper.h"
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 
 #include "comparison.h"
