@@ -38,11 +38,30 @@ if command -v gammastep >/dev/null; then
   gammastep -m randr:crtc=0 -P -b 0.7 -O 3000 >/dev/null 2>&1
   verdict "gammastep dimmed to 0.7 at 3000 K is still a night light" "night light by another program, about "
   night_light "... of that temperature" 3000
-  # Over the linear ramp it found, against a profile with a calibration.
+  # Over the linear ramp it found, against a profile with a calibration:
+  # a night light only while the tool runs (a one-shot setting leaves no
+  # tool; a calibration that moves the white point scales the linear ramp
+  # just so).
   argyll_profile "$work" warm 1.2,1.0,0.8
   gammastep -m randr:crtc=0 -P -O 4000 >/dev/null 2>&1
-  night_light "gammastep over the linear ramp is a night light without the calibration" 4000 "$work/warm.icc" \
+  warm_verdict() { "$cli" verify "$work/warm.icc" --output DUMMY0 2>&1 | head -n 1; }
+  got=$(warm_verdict)
+  if [[ $got == "DUMMY0: not loaded (largest difference "* ]]; then
+    echo "ok     gammastep's one-shot setting over the linear ramp, no tool running: not loaded, no night light"
+  else
+    echo "FAILED gammastep's one-shot setting over the linear ramp, no tool running: not loaded, no night light"
+    echo "       got:      $got"; failures=$((failures + 1))
+  fi
+  # Running, at 4000 K by day and by night.
+  gammastep -m randr:crtc=0 -P -l 0:0 -t 4000:4000 >/dev/null 2>&1 &
+  tool=$!
+  pids+=("$tool")
+  running_at_4000() { [[ $(warm_verdict) == *"about 4000 K"* || $(warm_verdict) == *"about 3900 K"* || $(warm_verdict) == *"about 4100 K"* ]]; }
+  eventually running_at_4000
+  night_light "gammastep running over the linear ramp is a night light without the calibration" 4000 "$work/warm.icc" \
     " over a linear ramp: the calibration is not in it"
+  kill "$tool"
+  wait "$tool" 2>/dev/null
 fi
 
 # A black body's triple at 4000 K as night-light tools have it (red 1,
