@@ -81,6 +81,61 @@ Bytes vcgtFormula(const double (&numbers)[9])
     return b;
 }
 
+std::uint32_t s15Fixed16Bits(double n)
+{
+    return static_cast<std::uint32_t>(static_cast<std::int32_t>(std::lround(n * 65536.0)));
+}
+
+Bytes mhc2Header(std::uint32_t entries, double minNits, double peakNits, const std::array<std::uint32_t, 4>& offsets)
+{
+    Bytes b;
+    putSig(b, "MHC2");
+    putBe32(b, 0);
+    putBe32(b, entries);
+    putBe32(b, s15Fixed16Bits(minNits));
+    putBe32(b, s15Fixed16Bits(peakNits));
+    for (std::uint32_t offset : offsets)
+        putBe32(b, offset);
+    return b;
+}
+
+Bytes mhc2Lut(const std::vector<double>& values)
+{
+    Bytes b;
+    putSig(b, "sf32");
+    putBe32(b, 0);
+    for (double v : values)
+        putBe32(b, s15Fixed16Bits(v));
+    return b;
+}
+
+Bytes mhc2Matrix(const std::array<double, 12>& values)
+{
+    Bytes b;
+    for (double v : values)
+        putBe32(b, s15Fixed16Bits(v));
+    return b;
+}
+
+Bytes mhc2Element(double minNits, double peakNits, const std::array<double, 12>* matrix,
+                  const std::array<std::vector<double>, 3>& luts)
+{
+    const auto entries = static_cast<std::uint32_t>(luts[0].size());
+    const std::uint32_t lutBytes = 8 + 4 * entries;
+    const std::uint32_t matrixAt = matrix ? 36 : 0;
+    const std::uint32_t redAt = matrix ? 36 + 48 : 36;
+    Bytes b = mhc2Header(entries, minNits, peakNits, {matrixAt, redAt, redAt + lutBytes, redAt + 2 * lutBytes});
+    if (matrix) {
+        const Bytes m = mhc2Matrix(*matrix);
+        b.insert(b.end(), m.begin(), m.end());
+    }
+    for (const std::vector<double>& lut : luts) {
+        const Bytes l = mhc2Lut(lut);
+        b.insert(b.end(), l.begin(), l.end());
+    }
+    return b;
+}
+
 Bytes descTag(const std::string& text)
 {
     Bytes b;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -30,6 +31,23 @@ Bytes linearVcgt();
 // A table holding a standard element's values, decoded and evaluated.
 VcgtTable tableOf(const Bytes& standardElement);
 Bytes vcgtFormula(const double (&numbers)[9]);
+
+// MHC2 elements, byte by byte. A number's s15Fixed16 form, rounded to the
+// nearest 1/65536.
+std::uint32_t s15Fixed16Bits(double n);
+// The 36-byte header: 'MHC2', reserved, the entry count, the minimum and
+// peak luminance, and the offsets of the matrix and the red, green and blue
+// LUTs (in that order in `offsets`).
+Bytes mhc2Header(std::uint32_t entries, double minNits, double peakNits, const std::array<std::uint32_t, 4>& offsets);
+// A LUT: 'sf32', 4 reserved bytes, its values.
+Bytes mhc2Lut(const std::vector<double>& values);
+// 3 x 4 values, row by row.
+Bytes mhc2Matrix(const std::array<double, 12>& values);
+// An element as profile makers lay it out: the header, the matrix (none when
+// `matrix` is null: offset 0), then the red, green and blue LUTs, each
+// holding the red one's number of entries.
+Bytes mhc2Element(double minNits, double peakNits, const std::array<double, 12>* matrix,
+                  const std::array<std::vector<double>, 3>& luts);
 
 struct Tag {
     std::uint32_t signature;
