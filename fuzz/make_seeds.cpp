@@ -1,5 +1,6 @@
 // Writes the seed corpus: profiles in every tag form and a few broken ones,
-// made by the same helper the tests use.
+// and MHC2 elements alone and in profiles, made by the same helper the tests
+// use.
 #include <filesystem>
 #include <string>
 
@@ -10,10 +11,11 @@ using namespace rampolo::testing;
 
 int main(int argc, char** argv)
 {
-    if (argc != 4)
+    if (argc != 5)
         return 2;
-    const std::filesystem::path profiles = argv[1], elements = argv[2], calibrations = argv[3];
+    const std::filesystem::path profiles = argv[1], elements = argv[2], calibrations = argv[3], mhc2 = argv[4];
     std::filesystem::create_directories(calibrations);
+    std::filesystem::create_directories(mhc2);
     std::filesystem::create_directories(profiles);
     std::filesystem::create_directories(elements);
     std::vector<std::uint32_t> small;
@@ -41,5 +43,30 @@ int main(int argc, char** argv)
         writeFile(elements / (name + ".bin"), withSize);
     }
     writeFile(profiles / "no_vcgt.icc", makeProfile({{0x64657363, descTag("x")}}));
+
+    // MHC2: no matrix and 256 entries, a matrix and 2 entries, no entries,
+    // and LUTs in reverse order after the matrix.
+    const std::array<double, 12> matrix = {0.75, 0.25, 0, 0, 0, 1, 0, 0, 0.125, 0, 0.875, 0};
+    auto luts = [](std::size_t entries) {
+        std::array<std::vector<double>, 3> made;
+        for (std::size_t c = 0; c < made.size(); ++c)
+            for (std::size_t j = 0; j < entries; ++j)
+                made[c].push_back(static_cast<double>(j) / static_cast<double>(entries - 1) * (1.0 - 0.1 * c));
+        return made;
+    };
+    const auto reversed = luts(16);
+    Bytes reverse = mhc2Header(16, 0.5, 400, {36, 36 + 48 + 2 * 72, 36 + 48 + 72, 36 + 48});
+    for (const Bytes& part : {mhc2Matrix(matrix), mhc2Lut(reversed[2]), mhc2Lut(reversed[1]), mhc2Lut(reversed[0])})
+        reverse.insert(reverse.end(), part.begin(), part.end());
+    const std::vector<std::pair<std::string, Bytes>> mhc2Forms = {
+        {"no_matrix_256", mhc2Element(0.1, 600, nullptr, luts(256))},
+        {"matrix_2", mhc2Element(0.5, 80, &matrix, luts(2))},
+        {"no_entries", mhc2Header(0, 0.5, 80, {0, 0, 0, 0})},
+        {"reversed_16", reverse},
+    };
+    for (const auto& [name, element] : mhc2Forms) {
+        writeFile(mhc2 / (name + ".bin"), element);
+        writeFile(mhc2 / (name + ".icc"), makeProfile({{0x64657363, descTag(name)}, {0x4D484332, element}}));
+    }
     return 0;
 }

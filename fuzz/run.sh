@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:?usage: fuzz/run.sh SECONDS [TARGET...]}
 shift
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(load_fuzzer element_fuzzer cal_fuzzer)
+[ ${#targets[@]} -gt 0 ] || targets=(load_fuzzer element_fuzzer cal_fuzzer mhc2_fuzzer)
 
 build=build-fuzz
 CC=clang-14 CXX=clang++-14 cmake -S fuzz -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
@@ -17,7 +17,8 @@ if ! cmake --build "$build" >"$build.log" 2>&1; then
   exit 1
 fi
 mkdir -p fuzz/out
-"$build/make_seeds" fuzz/out/seeds-load_fuzzer fuzz/out/seeds-element_fuzzer fuzz/out/seeds-cal_fuzzer
+"$build/make_seeds" fuzz/out/seeds-load_fuzzer fuzz/out/seeds-element_fuzzer fuzz/out/seeds-cal_fuzzer \
+  fuzz/out/seeds-mhc2_fuzzer
 # Calibration files as Argyll writes them, where Argyll is installed.
 if command -v synthcal >/dev/null; then
   for made in "256 1.2,1.0,0.8" "1024 2.0,1.5,1.1" "2 1,1,1" "17 0.5,3,1"; do
@@ -28,6 +29,10 @@ fi
 # The real profiles beside the project join the load seeds where present.
 for f in ../shared/profiles/*/*.ic? res/samples/*.icc; do
   [ -f "$f" ] && cp "$f" fuzz/out/seeds-load_fuzzer/ 2>/dev/null || true
+done
+# And the real profiles with an MHC2 element join its seeds.
+for f in tests/core/mhc2_profiles/*.icm ../shared/mhc2-profiles/*/*.ic?; do
+  [ -f "$f" ] && cp "$f" fuzz/out/seeds-mhc2_fuzzer/ 2>/dev/null || true
 done
 
 status=0
