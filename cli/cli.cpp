@@ -145,13 +145,14 @@ NightLightSettings nightSettingsAsked(NightRequest& n)
             throw UsageProblem("--from: " + reason);
         if (!parseTimeOfDay(n.to, s.toMinute, reason))
             throw UsageProblem("--to: " + reason);
-        if (s.fromMinute == s.toMinute)
-            throw UsageProblem("--from and --to are the same time: a night between them has no length");
     } else {
         s.mode = NightLightSettings::Mode::Location;
         if (!parseLocation(n.location, s.latitude, s.longitude, reason))
             throw UsageProblem("--location: " + reason);
     }
+    // In the words the window refuses them with.
+    if (const std::optional<std::string> problem = nightLightSettingsProblem(s))
+        throw UsageProblem(*problem);
     return s;
 }
 

@@ -67,6 +67,15 @@ bool parseLocation(const std::string& text, double& latitude, double& longitude,
     return true;
 }
 
+std::optional<std::string> nightLightSettingsProblem(const NightLightSettings& s)
+{
+    if (std::optional<std::string> problem = kelvinProblem(s.kelvin))
+        return problem;
+    if (s.mode == NightLightSettings::Mode::Times && s.fromMinute == s.toMinute)
+        return "from and to are the same time: a night between them has no length";
+    return std::nullopt;
+}
+
 std::string nightLightSettingsText(const NightLightSettings& s)
 {
     const std::string k = std::to_string(s.kelvin) + " K";

@@ -41,6 +41,11 @@ bool parseTimeOfDay(const std::string& text, int& minute, std::string& reason);
 std::string timeOfDayText(int minute);
 // "52.52,13.40" as latitude and longitude; false with the reason.
 bool parseLocation(const std::string& text, double& latitude, double& longitude, std::string& reason);
+// Why `settings` cannot be set, or nothing: a temperature outside the range
+// (kelvinProblem), or two times that are the same ("from and to are the
+// same time: a night between them has no length"), which no schedule could
+// tell from never. The one check for the command, the window and the file.
+std::optional<std::string> nightLightSettingsProblem(const NightLightSettings& settings);
 // The settings in words: "off", "3400 K from now on", "3400 K from 21:00
 // to 07:00", "3400 K between sunset and sunrise at 52.52, 13.40".
 std::string nightLightSettingsText(const NightLightSettings& settings);

@@ -118,6 +118,12 @@ bool parseNightLightSettings(std::string_view text, NightLightSettings& settings
         reason = "\"mode\" is \"" + mode + "\", not one of off, always, times, location";
         return false;
     }
+    // A file written before the times were checked, or by hand: said, not
+    // read as a night that never comes.
+    if (const std::optional<std::string> problem = nightLightSettingsProblem(s)) {
+        reason = *problem;
+        return false;
+    }
     settings = s;
     return true;
 }
@@ -150,6 +156,10 @@ try {
 
 bool writeNightLightSettings(const std::filesystem::path& file, const NightLightSettings& settings, std::string& reason)
 {
+    if (const std::optional<std::string> problem = nightLightSettingsProblem(settings)) {
+        reason = *problem;
+        return false;
+    }
     return writeUserFile(file, nightLightSettingsJson(settings), reason);
 }
 

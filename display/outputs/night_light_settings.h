@@ -21,7 +21,9 @@ bool nightLightSettingsFile(std::filesystem::path& file, std::string& reason);
 // The settings in `file`: a missing file is a night light that is off; one
 // that cannot be read or is not such JSON is an error, with the path.
 bool readNightLightSettings(const std::filesystem::path& file, NightLightSettings& settings, std::string& reason);
-// Writes them durably (core/durable_file.h), making the folder first.
+// Writes them durably (core/durable_file.h), making the folder first;
+// settings that cannot be set (nightLightSettingsProblem) are refused with
+// its words, and a file holding such settings is not read.
 bool writeNightLightSettings(const std::filesystem::path& file, const NightLightSettings& settings,
                              std::string& reason);
 
