@@ -240,7 +240,9 @@ std::string comparisonFigures(const Comparison& c)
     for (const Channel ch : kChannels) {
         const ChannelDifference& d = c.channels[ch];
         char line[200];
-        std::snprintf(line, sizeof line, "%-6s largest %5d (%.4f) at %d, rms %.1f (%.4f)", kChannelNames[ch], d.largest,
+        // Each field as wide as its widest, so the lines' figures stand in
+        // columns in a fixed-pitch font (a terminal, the Compare box).
+        std::snprintf(line, sizeof line, "%-6s largest %5d (%.4f) at %3d, rms %7.1f (%.4f)", kChannelNames[ch], d.largest,
                       d.largest / 65535.0, d.largestIndex, d.rms, d.rms / 65535.0);
         if (!text.empty())
             text += '\n';

@@ -61,24 +61,22 @@ std::array<int, kColumnCount> fittedColumnWidths(const VcgtTable& table, const Q
     return widths;
 }
 
-std::vector<int> fitWithin(std::vector<int> wanted, int room)
+std::vector<int> shareInOrder(const std::vector<int>& wanted, const std::vector<int>& least,
+                              const std::vector<int>& order, int room)
 {
-    std::vector<int> sorted = wanted;
-    std::sort(sorted.begin(), sorted.end());
-    // The common width: the largest at which the columns narrower than it,
-    // whole, and the others at it, take no more than the room.
-    int used = 0;
-    for (std::size_t k = 0; k < sorted.size(); ++k) {
-        const int rest = static_cast<int>(sorted.size() - k);
-        if (used + sorted[k] * rest > room) {
-            const int cap = std::max(0, (room - used) / rest);
-            for (int& w : wanted)
-                w = std::min(w, cap);
-            return wanted;
-        }
-        used += sorted[k];
+    std::vector<int> widths = least;
+    int left = room;
+    for (const int w : widths)
+        left -= w;
+    for (const int c : order) {
+        const int more = std::clamp(wanted[static_cast<std::size_t>(c)] - widths[static_cast<std::size_t>(c)], 0,
+                                    std::max(left, 0));
+        widths[static_cast<std::size_t>(c)] += more;
+        left -= more;
     }
-    return wanted;
+    if (left > 0 && !widths.empty())
+        widths.back() += left;
+    return widths;
 }
 
 } // namespace rampolo

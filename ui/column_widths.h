@@ -23,9 +23,12 @@ struct ColumnNeeds {
 std::array<int, kColumnCount> fittedColumnWidths(const VcgtTable& table, const QFontMetrics& cellFont,
                                                  const ColumnNeeds& needs);
 
-// Widths for columns that want `wanted` within `room` pixels: all as wanted
-// when they fit, else the widest cut down to one common width and the rest
-// left whole, so a long cell costs its own column and no other.
-std::vector<int> fitWithin(std::vector<int> wanted, int room);
+// Widths for columns that share `room` pixels: each has `least` first, then,
+// column by column in `order` (indexes, those that matter most first), as
+// much more as it wants while room is left; what is left once every column
+// has all it wants goes to the last column. So the columns that must not be
+// cut take the width first, and the ones that may be cut give it up.
+std::vector<int> shareInOrder(const std::vector<int>& wanted, const std::vector<int>& least,
+                              const std::vector<int>& order, int room);
 
 } // namespace rampolo

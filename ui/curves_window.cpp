@@ -38,11 +38,17 @@ CurvesWindow::CurvesWindow(const VcgtTable& table, Platform& platform, QWidget* 
     tabs_->addTab(values_, QString::fromLatin1(texts::kCurvesTab));
     tabs_->addTab(gammas_, QString::fromLatin1(texts::kGammaTab));
     auto* differencePage = new QWidget(tabs_);
+    heading_ = new QLabel(differencePage);
+    heading_->setObjectName(QStringLiteral("comparisonHeading"));
+    heading_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     figures_ = new QLabel(differencePage);
     figures_->setObjectName(QStringLiteral("comparisonFigures"));
     figures_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // Padded into columns, which line up in a fixed-pitch font only.
+    figures_->setFont(figuresFont());
     difference_ = new CurvePlot(CurvePlot::Kind::Difference, table, differencePage);
     auto* differenceLayout = new QVBoxLayout(differencePage);
+    differenceLayout->addWidget(heading_);
     differenceLayout->addWidget(figures_);
     differenceLayout->addWidget(difference_, 1);
     tabs_->addTab(differencePage, QString::fromLatin1(texts::kDifferenceTab));
@@ -129,7 +135,7 @@ void CurvesWindow::compareOutputRamp(const QString& output, const std::optional<
     // Named first: the figures ask what the keeper's night light does to it.
     comparedOutput_ = table ? output : QString();
     setOverlay(output, table);
-    figures_->setToolTip(QString());
+    setComparisonTooltip(QString());
     updateRereadTimer();
 }
 
@@ -222,11 +228,21 @@ void CurvesWindow::setOverlay(const QString& label, const std::optional<VcgtTabl
     updateFigures();
 }
 
-QString CurvesWindow::comparisonText() const { return figures_->text(); }
+QString CurvesWindow::comparisonText() const
+{
+    return figures_->text().isEmpty() ? heading_->text() : heading_->text() + QLatin1Char('\n') + figures_->text();
+}
+
+void CurvesWindow::setComparisonTooltip(const QString& tooltip)
+{
+    heading_->setToolTip(tooltip);
+    figures_->setToolTip(tooltip);
+}
 
 void CurvesWindow::updateFigures()
 {
     if (!comparison_) {
+        heading_->setText(QString());
         figures_->setText(QString());
         return;
     }
@@ -243,9 +259,9 @@ void CurvesWindow::updateFigures()
                                 .arg(comparisonLabel_, QString::number(kelvin), largest)
                           : QString::fromLatin1(texts::kComparisonHeading)
                                 .arg(comparisonLabel_, QLatin1String(differenceWord(c.verdict)), largest);
+    heading_->setText(text);
     // Signed, as the plot below draws them: the core's figures give sizes.
-    text += QStringLiteral("\n") + differenceFigures(table_, *comparison_);
-    figures_->setText(text);
+    figures_->setText(differenceFigures(table_, *comparison_));
 }
 
 void CurvesWindow::fillCompareMenu()
@@ -293,7 +309,7 @@ void CurvesWindow::compareWithFile()
     removeComparison();
     const ProfileName name = profileName(*chosen, QString::fromStdString(details.description));
     setOverlay(name.text, table);
-    figures_->setToolTip(name.tooltip);
+    setComparisonTooltip(name.tooltip);
     tabs_->setCurrentIndex(2);
 }
 

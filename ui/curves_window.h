@@ -58,7 +58,7 @@ public:
     CurvePlot* valuesPlot() const { return values_; }
     CurvePlot* gammaPlot() const { return gammas_; }
     CurvePlot* differencePlot() const { return difference_; }
-    // The figures above the difference plot.
+    // The words and figures above the difference plot, a line break between.
     QString comparisonText() const;
 
 public slots:
@@ -98,6 +98,9 @@ private:
     QPushButton* save_ = nullptr;
     QPushButton* compare_ = nullptr;
     CurvePlot* difference_ = nullptr;
+    // Above the Difference tab's plot: what is compared, in words, and the
+    // figures beneath in columns.
+    QLabel* heading_ = nullptr;
     QLabel* figures_ = nullptr;
     QLabel* note_ = nullptr;
     QTimer* rereadTimer_ = nullptr;
@@ -110,6 +113,8 @@ private:
     const FileOps* fileOps_ = &systemFileOps();
     void fillCompareMenu();
     void updateFigures();
+    // The compared file's path, on the words and the figures alike.
+    void setComparisonTooltip(const QString& tooltip);
 };
 
 } // namespace rampolo

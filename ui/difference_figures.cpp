@@ -1,5 +1,6 @@
 #include "difference_figures.h"
 
+#include <QFontDatabase>
 #include <QStringList>
 #include <cmath>
 #include <cstdlib>
@@ -27,13 +28,15 @@ QString differenceFigures(const VcgtTable& onShow, const VcgtTable& compared)
         const double rms = std::sqrt(squares / VcgtTable::kEntries);
         lines << QString::fromLatin1(texts::kDifferenceLine)
                      .arg(QLatin1String(kChannelNames[c]), -6)
-                     .arg(largest, 5)
-                     .arg(largest / 65535.0, 0, 'f', 4)
-                     .arg(at)
-                     .arg(rms, 0, 'f', 1)
+                     .arg(largest, 6)
+                     .arg(QStringLiteral("(%1)").arg(largest / 65535.0, 0, 'f', 4), 9)
+                     .arg(at, 3)
+                     .arg(rms, 7, 'f', 1)
                      .arg(rms / 65535.0, 0, 'f', 4);
     }
     return lines.join(QLatin1Char('\n'));
 }
+
+QFont figuresFont() { return QFontDatabase::systemFont(QFontDatabase::FixedFont); }
 
 } // namespace rampolo

@@ -84,6 +84,13 @@ public:
     // `details`, when given, is offered behind the box's "Show Details...".
     virtual void message(QWidget* owner, MessageKind kind, const QString& text, const QString& caption,
                          const QString& details = {}) = 0;
+    // An information box with `figures`, lines padded into columns, beneath
+    // `text`: in a fixed-pitch font on the desktop (figuresFont), where the
+    // columns line up; elsewhere a message with the figures after a blank line.
+    virtual void showFigures(QWidget* owner, const QString& text, const QString& figures, const QString& caption)
+    {
+        message(owner, MessageKind::Information, text + QStringLiteral("\n\n") + figures, caption);
+    }
     // A question with Yes and No, No the default; true for Yes.
     virtual bool confirm(QWidget* owner, const QString& text, const QString& caption) = 0;
     // The video card of this session (its ramps), or null with the reason.

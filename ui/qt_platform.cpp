@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMessageBox>
 #include <QProcess>
 #include <QStandardPaths>
@@ -13,6 +14,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "difference_figures.h"
 #include "keeper_lock.h"
 #include "messages.h"
 #include "ui_texts.h"
@@ -159,6 +161,20 @@ void QtPlatform::message(QWidget* owner, MessageKind kind, const QString& text, 
     QMessageBox box(icon, caption, text, QMessageBox::Ok, owner);
     if (!details.isEmpty())
         box.setDetailedText(details);
+    box.setWindowModality(owner ? Qt::WindowModal : Qt::ApplicationModal);
+    box.exec();
+}
+
+void QtPlatform::showFigures(QWidget* owner, const QString& text, const QString& figures, const QString& caption)
+{
+    QMessageBox box(QMessageBox::Information, caption, text, QMessageBox::Ok, owner);
+    box.setInformativeText(figures);
+    // The box's own label for it, named so by Qt: in the fixed-pitch font,
+    // each line whole.
+    if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"))) {
+        label->setFont(figuresFont());
+        label->setWordWrap(false);
+    }
     box.setWindowModality(owner ? Qt::WindowModal : Qt::ApplicationModal);
     box.exec();
 }

@@ -15,6 +15,7 @@ public:
     std::optional<ChosenFile> saveFile(QWidget* owner, const SaveFileRequest& request) override;
     void message(QWidget* owner, MessageKind kind, const QString& text, const QString& caption,
                  const QString& details) override;
+    void showFigures(QWidget* owner, const QString& text, const QString& figures, const QString& caption) override;
     bool confirm(QWidget* owner, const QString& text, const QString& caption) override;
     std::unique_ptr<display::VideoCard> openVideoCard(QString& reason) override;
     void openFolder(const QString& folder) override;

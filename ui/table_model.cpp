@@ -1,5 +1,7 @@
 #include "table_model.h"
 
+#include "ui_texts.h"
+
 namespace rampolo {
 
 namespace {
@@ -57,6 +59,9 @@ QVariant VcgtTableModel::headerData(int section, Qt::Orientation orientation, in
         return QString::fromLatin1(kTableColumns[section].heading);
     if (role == Qt::TextAlignmentRole)
         return QVariant::fromValue(alignment(section));
+    // A linear ramp reads 2.20 throughout, which asks for a word on how.
+    if (role == Qt::ToolTipRole && kTableColumns[section].kind == ColumnKind::Gamma)
+        return QString::fromLatin1(texts::kGammaColumnTip);
     return {};
 }
 

@@ -64,9 +64,10 @@ inline constexpr const char* kCompareCaption = "Compare";
 // the largest difference in percent, in the words of rampolo-cli diff.
 inline constexpr const char* kComparisonHeading =
     "Against %1: %2, %3\nDifferences: compared minus on show, in 16-bit units";
-// A channel's differences: %1 the channel, %2 the largest with its sign (%3
-// of full scale), %4 its index, %5 the root mean square (%6 of full scale).
-inline constexpr const char* kDifferenceLine = "%1 largest %2 (%3) at %4, rms %5 (%6)";
+// A channel's differences: %1 the channel, %2 the largest with its sign, %3
+// that of full scale in parentheses, %4 its index, %5 the root mean square
+// (%6 of full scale).
+inline constexpr const char* kDifferenceLine = "%1 largest %2 %3 at %4, rms %5 (%6)";
 // The legend of the dashed curves: %1 the output.
 inline constexpr const char* kOverlayLegend = "dashed: %1";
 // Why a comparison with an output ended: %1 the output (%2 the reason).
@@ -122,6 +123,9 @@ inline constexpr const char* kNoKeeper = "no keeper runs";
 inline constexpr const char* kTimeToday = "HH:mm";
 inline constexpr const char* kTimeEarlier = "yyyy-MM-dd HH:mm";
 inline constexpr const char* kNothingToKeep = "nothing to keep (no profile)";
+// An output the keeper backed off from, as its report says: rampolo-cli
+// night's words.
+inline constexpr const char* kLeftToAnotherProgram = "the keeper has left it to another program for now";
 inline constexpr const char* kKeepAtLogin = "Keep calibration loaded at login";
 inline constexpr char kKeepAtLoginKey = 'K';
 inline constexpr const char* kKeepAtLoginTip = "Runs rampolo-cli keep --install (or --uninstall): a keeper that "
@@ -162,6 +166,12 @@ inline constexpr const char* kNightLightAppliedAsSet = " The keeper (process %1)
 inline constexpr const char* kNightLightOutput = "%1 %2 K";
 inline constexpr const char* kNightLightOutputFading = "%1 %2 K, fading to %3 K";
 inline constexpr const char* kNightLightOutputNone = "%1 none";
+// Where every output the keeper names is left to another program, in place
+// of the temperatures above.
+inline constexpr const char* kNightLightToNoOutput = " to no output";
+// An output left to another program: %1 the output, %2 kLeftToAnotherProgram,
+// %3 "; " and what to do about two night lights (the keeper's words), or nothing.
+inline constexpr const char* kNightLightLeftAlone = " %1: %2%3.";
 inline constexpr const char* kNightLightNotReported = " The keeper (process %1) has not said yet what it applies.";
 inline constexpr const char* kNightLightNoKeeper =
     " No keeper runs, so nothing applies it: \"Keep calibration loaded at login\" starts one.";
@@ -169,6 +179,8 @@ inline constexpr const char* kNightLightNoKeeper =
 inline constexpr const char* kNightLightUnreadable = "The night light's settings cannot be read (%1): Apply replaces them.";
 inline constexpr const char* kNightLightCaption = "Night light";
 inline constexpr const char* kNightLightNotSet = "Could not set the night light.";
+// %1 why the settings cannot be set (nightLightSettingsProblem).
+inline constexpr const char* kNightLightRefused = "Could not set the night light: %1.";
 // The Difference tab where the compared ramp is the calibration warmed by
 // Rampolo's night light: %1 the output, %2 the temperature, %3 the largest
 // difference from the calibration itself.
@@ -221,6 +233,12 @@ inline constexpr const char* kTooltipConverted = "\nConverted to 3 x 256 entries
 inline constexpr const char* kTooltipAsStored = "\nShown as stored (3 x 256 entries of 16 bits)";
 // The path line while a video card's ramp is on show: %1 output, %2 entries.
 inline constexpr const char* kVideoCardPath = "Video card: %1 (%2 entries)";
+
+// The gamma columns' headings' tooltip: how the figure is worked out
+// (core/vcgt_table.cpp), said again on the help page.
+inline constexpr const char* kGammaColumnTip =
+    "The entry's effective gamma, worked out from its value and a display of gamma 2.2: ln(x^2.2 + x - v) / ln x, "
+    "with x the input and v the value, both from 0 to 1. So a linear ramp (v = x) shows 2.20 on every row.";
 
 // What a screen reader says of controls that show no words of their own.
 inline constexpr const char* kReadoutNames[] = {"Red gamma at index 128", "Green gamma at index 128",

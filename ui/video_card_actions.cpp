@@ -53,11 +53,10 @@ void VideoCardWindow::onCompare()
         return;
     const Comparison c =
         compareWithNightLight(s->ramp, profile->table, display::shownKelvin(platform_.keeperNightLight(), s->output.name));
-    platform_.message(
-        this, MessageKind::Information,
-        QString::fromLatin1(texts::kCompareResult).arg(q(s->output.name), onShowName(*profile).text, q(verdictText(c))) +
-            QStringLiteral("\n\n") + q(comparisonFigures(c)),
-        QString::fromLatin1(texts::kVideoCardCaption));
+    platform_.showFigures(
+        this,
+        QString::fromLatin1(texts::kCompareResult).arg(q(s->output.name), onShowName(*profile).text, q(verdictText(c))),
+        q(comparisonFigures(c)), QString::fromLatin1(texts::kVideoCardCaption));
 }
 
 void VideoCardWindow::load(const QString& what, const std::function<VideoRamp(int size)>& ramp)

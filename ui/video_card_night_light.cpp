@@ -33,20 +33,43 @@ bool sameSetting(const NightLightSettings& a, const NightLightSettings& b)
 }
 
 // The temperature each output shows, in the report's order, after a colon;
-// nothing for a report that names no output.
+// nothing for a report that names no output. An output the keeper has left
+// to another program shows none of its night light: it is said apart
+// (leftAloneText).
 QString appliedText(const display::NightLightReport& report)
 {
     QStringList parts;
+    bool leftAlone = false;
     for (const display::AppliedNightLight& a : report.outputs) {
         const QString output = q(a.output);
-        if (a.kelvin != a.target)
+        if (a.leftAlone)
+            leftAlone = true;
+        else if (a.kelvin != a.target)
             parts << l(texts::kNightLightOutputFading).arg(output).arg(a.kelvin).arg(a.target);
         else if (a.kelvin == kNoNightLight)
             parts << l(texts::kNightLightOutputNone).arg(output);
         else
             parts << l(texts::kNightLightOutput).arg(output).arg(a.kelvin);
     }
-    return parts.isEmpty() ? QString() : QStringLiteral(": ") + parts.join(QStringLiteral(", "));
+    if (parts.isEmpty())
+        return leftAlone ? l(texts::kNightLightToNoOutput) : QString();
+    return QStringLiteral(": ") + parts.join(QStringLiteral(", "));
+}
+
+// Each output the keeper has left to another program, as rampolo-cli night
+// says it, with the keeper's advice where two night lights want it.
+QString leftAloneText(const display::NightLightReport& report)
+{
+    QString text;
+    for (const display::AppliedNightLight& a : report.outputs) {
+        if (!a.leftAlone)
+            continue;
+        const std::string advice = display::twoNightLightsText(a);
+        text += l(texts::kNightLightLeftAlone)
+                    .arg(q(a.output), l(texts::kLeftToAnotherProgram),
+                         advice.empty() ? QString() : QStringLiteral("; ") + q(advice));
+    }
+    return text;
 }
 
 } // namespace
@@ -241,6 +264,8 @@ void VideoCardNightLight::updateState()
     else if (report_)
         text += l(texts::kNightLightApplied)
                     .arg(QString::number(report_->pid), q(report_->settings), appliedText(*report_));
+    if (report_)
+        text += leftAloneText(*report_);
     else if (keeper_)
         text += l(texts::kNightLightNotReported).arg(keeper_->pid);
     else if (saved_->mode != Mode::Off)
@@ -251,6 +276,12 @@ void VideoCardNightLight::updateState()
 void VideoCardNightLight::apply()
 {
     const NightLightSettings s = fromControls();
+    // Refused in rampolo-cli night's words, before anything is written.
+    if (const std::optional<std::string> problem = nightLightSettingsProblem(s)) {
+        platform_.message(this, MessageKind::Warning, l(texts::kNightLightRefused).arg(q(*problem)),
+                          l(texts::kNightLightCaption));
+        return;
+    }
     std::filesystem::path file;
     std::string reason;
     if (!display::nightLightSettingsFile(file, reason) || !display::writeNightLightSettings(file, s, reason)) {

@@ -57,8 +57,8 @@ VideoCardWindow::VideoCardWindow(Platform& platform, std::function<std::optional
     list_->setAccessibleName(QString::fromLatin1(texts::kOutputListName));
     list_->setRootIsDecorated(false);
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
-    // A text longer than its column keeps both ends: a path its file name,
-    // a night light its temperature.
+    // A text longer than its column keeps both ends: a path its file name.
+    // The verdict and the keeper's state wrap instead (video_card_list.cpp).
     list_->setTextElideMode(Qt::ElideMiddle);
     QStringList headings;
     for (const char* heading : {texts::kOutputColumn, texts::kEntriesColumn, texts::kVerdictColumn, texts::kKeptColumn,
@@ -66,6 +66,7 @@ VideoCardWindow::VideoCardWindow(Platform& platform, std::function<std::optional
         headings << QString::fromLatin1(heading);
     list_->setHeaderLabels(headings);
     list_->header()->setStretchLastSection(true);
+    setUpListColumns();
     status_ = new QLabel(this);
     status_->setObjectName(QStringLiteral("videoCardStatus"));
     status_->setWordWrap(true);
@@ -185,6 +186,7 @@ void VideoCardWindow::refresh()
     // What the keeper's night light applies: a ramp that is the calibration
     // warmed by it is said to be so, not "not loaded".
     const std::optional<display::NightLightReport> night = platform_.keeperNightLight();
+    nightReport_ = night;
     if (read) {
         statuses_ = display::outputStatuses(*card_, outputs,
                                             [&night](const std::string& output) { return display::shownKelvin(night, output); });

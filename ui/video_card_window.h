@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "night_light_report.h"
 #include "output_status.h"
 #include "vcgt_table.h"
 
@@ -86,6 +87,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    // The list's viewport resized: its columns share the new width.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // The list (video_card_list.cpp): a row per output from the statuses.
@@ -94,6 +97,19 @@ private:
     // that changes widths at every reading jumps under the reader's eyes.
     // Until the window is first shown it takes the columns' width.
     void fitColumns();
+    // What each column wants for its texts on one line, and the least it
+    // may have; how wide the columns make the window at first.
+    struct ColumnWants {
+        std::vector<int> wanted;
+        std::vector<int> least;
+        int window = 0;
+    };
+    ColumnWants columnWants() const;
+    // The columns share `room` pixels, the verdict and the keeper's state
+    // first; how wide they make the window at first.
+    int layoutColumns(int room);
+    // The list's delegate, and the columns following its width.
+    void setUpListColumns();
     // A cell cut short by its column shows its whole text as a tooltip.
     void updateCutTooltips();
     // The actions on the selected output (video_card_actions.cpp): which
@@ -111,6 +127,9 @@ private:
     std::function<std::optional<ProfileOnShow>()> profileOnShow_;
     std::unique_ptr<display::VideoCard> card_;
     std::vector<display::OutputStatus> statuses_;
+    // The keeper's night-light report at the last reading: which outputs it
+    // has left to another program.
+    std::optional<display::NightLightReport> nightReport_;
     QTreeWidget* list_ = nullptr;
     QLabel* status_ = nullptr;
     QPushButton* show_ = nullptr;

@@ -1,3 +1,4 @@
+#include <QFontInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
@@ -295,12 +296,16 @@ private slots:
         // The file is named by its name, its path in the tooltip.
         QCOMPARE(window->comparisonText(), QStringLiteral("Against bumped.cal: differs, largest difference 0.6 %\n"
                                                           "Differences: compared minus on show, in 16-bit units\n"
-                                                          "red    largest     0 (0.0000) at 0, rms 0.0 (0.0000)\n"
-                                                          "green  largest   300 (0.0046) at 17, rms 18.8 (0.0003)\n"
-                                                          "blue   largest  -400 (-0.0061) at 200, rms 25.0 (0.0004)"));
-        QVERIFY(window->findChild<QLabel*>(QStringLiteral("comparisonFigures"))
-                    ->toolTip()
-                    .startsWith(q(cal / "bumped.cal") + QLatin1Char('\n')));
+                                                          "red    largest      0  (0.0000) at   0, rms     0.0 (0.0000)\n"
+                                                          "green  largest    300  (0.0046) at  17, rms    18.8 (0.0003)\n"
+                                                          "blue   largest   -400 (-0.0061) at 200, rms    25.0 (0.0004)"));
+        auto* figures = window->findChild<QLabel*>(QStringLiteral("comparisonFigures"));
+        QVERIFY(figures->toolTip().startsWith(q(cal / "bumped.cal") + QLatin1Char('\n')));
+        // The figures stand in columns as the label draws them, signs and
+        // indexes of any width.
+        QVERIFY(QFontInfo(figures->font()).fixedPitch());
+        QVERIFY2(misalignedFigures(figures->text(), figures->font()).isEmpty(),
+                 qPrintable(misalignedFigures(figures->text(), figures->font()).join(QLatin1Char('\n'))));
         CurvePlot* difference = window->differencePlot();
         difference->resize(640, 480);
         QVERIFY(difference->mapping().yMax >= 300);

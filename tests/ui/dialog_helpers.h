@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QCheckBox>
+#include <QFont>
+#include <QFontMetrics>
 #include <QHash>
 #include <QKeySequence>
 #include <QPushButton>
@@ -65,6 +67,36 @@ inline QStringList tabOrderFaults(QWidget& window)
                 faults << previous->objectName() + QStringLiteral(" -> ") + w->objectName();
         }
         previous = w;
+    }
+    return faults;
+}
+
+// Where the figures of `text` (a line per channel: "red    largest ... (...)
+// at ..., rms ... (...)") do not stand in columns as `font` draws them: the
+// word "largest" starts, and each field of figures ends, at one pixel on
+// every line, or the line and the field are named. (The figures are
+// right-aligned: a sign or a shorter index moves where a field starts.)
+inline QStringList misalignedFigures(const QString& text, const QFont& font)
+{
+    const QFontMetrics metrics(font);
+    QStringList faults;
+    QList<int> first;
+    for (const QString& line : text.split(QLatin1Char('\n'))) {
+        if (!line.contains(QStringLiteral(" largest ")))
+            continue;
+        // "largest", the end of its figure and fraction, of the index, of
+        // the root mean square.
+        const qsizetype rms = line.indexOf(QStringLiteral(", rms"));
+        const QList<qsizetype> marks = {line.indexOf(QStringLiteral("largest")), line.indexOf(QLatin1Char(')')) + 1, rms,
+                                        line.indexOf(QStringLiteral(" ("), rms)};
+        QList<int> x;
+        for (const qsizetype at : marks)
+            x << metrics.horizontalAdvance(line.left(at));
+        if (first.isEmpty())
+            first = x;
+        for (int k = 0; k < x.size(); ++k)
+            if (x[k] != first[k])
+                faults << QStringLiteral("%1: field %2 at %3 px, not %4").arg(line).arg(k).arg(x[k]).arg(first[k]);
     }
     return faults;
 }

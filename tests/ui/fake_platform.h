@@ -18,6 +18,8 @@ public:
         QString text;
         QString caption;
         QString details;
+        // Figures in columns (showFigures), also in the text after a blank line.
+        QString figures;
     };
 
     // Answers for the next open/save dialogs; a null string is Cancel, and
@@ -75,11 +77,16 @@ public:
     void message(QWidget* owner, MessageKind kind, const QString& text, const QString& caption,
                  const QString& details) override
     {
-        messages.push_back({owner, kind, text, caption, details});
+        messages.push_back({owner, kind, text, caption, details, {}});
+    }
+    void showFigures(QWidget* owner, const QString& text, const QString& figures, const QString& caption) override
+    {
+        messages.push_back(
+            {owner, MessageKind::Information, text + QStringLiteral("\n\n") + figures, caption, {}, figures});
     }
     bool confirm(QWidget*, const QString& text, const QString& caption) override
     {
-        confirmations.push_back({nullptr, MessageKind::Warning, text, caption, {}});
+        confirmations.push_back({nullptr, MessageKind::Warning, text, caption, {}, {}});
         return confirmAnswer;
     }
     std::unique_ptr<display::VideoCard> openVideoCard(QString& reason) override

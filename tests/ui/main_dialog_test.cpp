@@ -647,6 +647,33 @@ private slots:
         QAbstractItemModelTester tester(view->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
     }
 
+    // A linear ramp reads 2.20 in every gamma column, which would look like
+    // a fault: the gamma columns' headings say how the figure is worked out,
+    // and the help page says the same.
+    void gammaColumnsSayHowTheirFigureIsWorkedOut()
+    {
+        FakePlatform platform;
+        platform.openAnswers = {q(linear)};
+        MainDialog dialog(platform);
+        QTest::mouseClick(control(dialog, Control::SelectProfile), Qt::LeftButton);
+        auto* view = control<QTableView>(dialog, Control::TableView);
+        const QString tip = QString::fromLatin1(texts::kGammaColumnTip);
+        for (int c = 0; c < 10; ++c) {
+            const bool gamma = view->model()->headerData(c, Qt::Horizontal).toString().endsWith(QStringLiteral("gamma"));
+            QCOMPARE(view->model()->headerData(c, Qt::Horizontal, Qt::ToolTipRole).toString(), gamma ? tip : QString());
+            // What it says of a linear ramp, row by row.
+            for (int row = 1; gamma && row < 255; ++row)
+                QCOMPARE(view->model()->index(row, c).data().toString(), QStringLiteral("2.20"));
+        }
+        QFile file(QStringLiteral(RAMPOLO_SOURCE_DIR "/res/rampolo.html"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString page = QString::fromUtf8(file.readAll()).simplified();
+        for (const char* words : {"worked out from its value and a display of gamma 2.2", "shows 2.20 on every row"}) {
+            QVERIFY2(tip.contains(QLatin1String(words)), words);
+            QVERIFY2(page.contains(QLatin1String(words)), words);
+        }
+    }
+
     void cancelClearsOnlyThePath()
     {
         FakePlatform platform;

@@ -4,10 +4,12 @@
 #include <QDir>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QSpinBox>
 #include <QTableView>
+#include <QTextLayout>
 #include <QTimeEdit>
 #include <QTimer>
 #include <QTreeWidget>
@@ -24,7 +26,9 @@
 #include "login_start_files.h"
 #include "main_dialog.h"
 #include "monitor_assignments.h"
+#include "night_light_report.h"
 #include "night_light_settings.h"
+#include "qt_platform.h"
 #include "video_card_night_light.h"
 #include "video_card_window.h"
 
@@ -814,6 +818,218 @@ private slots:
                  QStringLiteral("Set: 2000 K from now on. No keeper runs, so nothing applies it: \"Keep calibration "
                                 "loaded at login\" starts one."));
         std::filesystem::remove(file);
+    }
+
+    // An output the keeper has backed off from ("leftAlone" in its report)
+    // is neither kept nor warmed by it: the Kept column and the night-light
+    // line say so in rampolo-cli night's words, with the keeper's advice
+    // where two night lights want the output. A report from a keeper that
+    // gives no advice is read as before.
+    void anOutputLeftToAnotherProgramIsNotSaidToBeKept_data()
+    {
+        QTest::addColumn<QString>("report");
+        QTest::addColumn<QString>("hdmiKept");
+        QTest::addColumn<QString>("line");
+        const QString left = QStringLiteral("the keeper has left it to another program for now");
+        const QString advice = QStringLiteral("; two night lights want this output: turn off %1 to have Rampolo's "
+                                              "with the calibration, or Rampolo's with rampolo-cli night off");
+        const QString set = QStringLiteral("Set: 3400 K from now on. The keeper (process 4242) applies it");
+        const QString hdmiWarm = QStringLiteral(R"({"output": "HDMI-1", "kelvin": 3400, "target": 3400, "leftAlone": false})");
+        const QString report = QStringLiteral(R"({"pid": 4242, "settings": "3400 K from now on", "outputs": [%1, %2]})");
+        const QString dp = QStringLiteral(R"({"output": "DP-1", "kelvin": 4680, "target": 3000, "leftAlone": true%1})");
+        QTest::newRow("gammastep wants it too")
+            << report.arg(dp.arg(QStringLiteral(R"(, "otherNightLight": "gammastep")")), hdmiWarm)
+            << QStringLiteral("nothing to keep (no profile)")
+            << set + QStringLiteral(": HDMI-1 3400 K. DP-1: ") + left + advice.arg(QStringLiteral("gammastep's")) + '.';
+        QTest::newRow("a night light by a program not known by name")
+            << report.arg(dp.arg(QStringLiteral(R"(, "otherNightLight": "")")), hdmiWarm)
+            << QStringLiteral("nothing to keep (no profile)")
+            << set + QStringLiteral(": HDMI-1 3400 K. DP-1: ") + left +
+                   advice.arg(QStringLiteral("the other program's")) + '.';
+        QTest::newRow("an older keeper's report, without advice")
+            << report.arg(dp.arg(QString()), hdmiWarm) << QStringLiteral("nothing to keep (no profile)")
+            << set + QStringLiteral(": HDMI-1 3400 K. DP-1: ") + left + '.';
+        QTest::newRow("every output left alone")
+            << report.arg(dp.arg(QStringLiteral(R"(, "otherNightLight": "gammastep")")),
+                          QStringLiteral(R"({"output": "HDMI-1", "kelvin": 6500, "target": 6500, "leftAlone": true})"))
+            << left
+            << set + QStringLiteral(" to no output. DP-1: ") + left + advice.arg(QStringLiteral("gammastep's")) +
+                   QStringLiteral(". HDMI-1: ") + left + '.';
+    }
+    void anOutputLeftToAnotherProgramIsNotSaidToBeKept()
+    {
+        QFETCH(QString, report);
+        QFETCH(QString, hdmiKept);
+        QFETCH(QString, line);
+        const std::filesystem::path file = freshNightLightFile();
+        std::ostringstream out, err;
+        QCOMPARE(runCli({"night", "3400"}, out, err), 0);
+        Setup s;
+        s.platform.keeper = RunningKeeper{4242, QDateTime(QDate::currentDate(), QTime(8, 12))};
+        display::NightLightReport parsed;
+        std::string reason;
+        QVERIFY2(display::parseNightLightReport(report.toStdString(), parsed, reason), reason.c_str());
+        s.platform.nightLight = parsed;
+        open(s);
+        auto* list = s.window->findChild<QTreeWidget*>(QStringLiteral("outputList"));
+        QCOMPARE(list->topLevelItem(0)->text(3), QStringLiteral("the keeper has left it to another program for now"));
+        QCOMPARE(list->topLevelItem(1)->text(3), hdmiKept);
+        QCOMPARE(nightLightState(s), line);
+        std::filesystem::remove(file);
+    }
+
+    // Two times that are the same make a night of no length, which a
+    // schedule cannot tell from none: the window refuses it as rampolo-cli
+    // night does, in the same words, and writes nothing; a file that holds
+    // one (written before they were checked) is said to be wrong rather
+    // than read as a night that never comes.
+    void aNightOfNoLengthIsRefusedAsTheCommandRefusesIt()
+    {
+        const std::filesystem::path file = freshNightLightFile();
+        std::ostringstream out, err;
+        QCOMPARE(runCli({"night", "--from", "09:30", "--to", "09:30"}, out, err), 2);
+        const QString problem = QString::fromStdString(err.str()).section(QLatin1Char('\n'), 0, 0);
+        QCOMPARE(problem, QStringLiteral("rampolo-cli: from and to are the same time: a night between them has no length"));
+        QVERIFY(!std::filesystem::exists(file));
+
+        Setup s;
+        open(s);
+        auto* modes = s.window->findChild<QComboBox*>(QStringLiteral("nightLightMode"));
+        modes->setCurrentIndex(modes->findData(int(NightLightSettings::Mode::Times)));
+        s.window->findChild<QTimeEdit*>(QStringLiteral("nightLightFrom"))->setTime(QTime(9, 30));
+        s.window->findChild<QTimeEdit*>(QStringLiteral("nightLightTo"))->setTime(QTime(9, 30));
+        QTest::mouseClick(button(s, "nightLightApply"), Qt::LeftButton);
+        QCOMPARE(s.platform.messages.size(), 1);
+        QCOMPARE(s.platform.messages[0].caption, QStringLiteral("Night light"));
+        QCOMPARE(s.platform.messages[0].text,
+                 QStringLiteral("Could not set the night light: %1.").arg(problem.mid(problem.indexOf(' ') + 1)));
+        QVERIFY(!std::filesystem::exists(file));
+        QCOMPARE(s.platform.keeperAsked, 0);
+
+        const std::string sameTimes = R"({"mode": "times", "temperature": 3400, "from": "09:30", "to": "09:30"})";
+        writeFile(file, Bytes(sameTimes.begin(), sameTimes.end()));
+        s.window->refresh();
+        QVERIFY2(nightLightState(s).startsWith(QStringLiteral("The night light's settings cannot be read (")),
+                 qPrintable(nightLightState(s)));
+        QVERIFY2(nightLightState(s).endsWith(problem.mid(problem.indexOf(' ') + 1) + QStringLiteral("): Apply replaces them.")),
+                 qPrintable(nightLightState(s)));
+        std::filesystem::remove(file);
+    }
+
+    // The verdict and the keeper's state are never cut: they have the
+    // list's width first and wrap at words where it is too narrow for them
+    // even so; the assigned profile's path gives its width up, cut in its
+    // middle. A wider window goes first to what was cut.
+    void theVerdictAndTheStateAreNeverCut()
+    {
+        Setup s;
+        s.platform.keeper = RunningKeeper{19578, QDateTime(QDate(2025, 1, 2), QTime(23, 5))};
+        open(s);
+        s.card.ramps["HDMI-1"].channels[Red][100] = 0;
+        s.card.profiles["DP-1"].path = (*dir / (std::string(60, 'p') + ".icc")).string();
+        std::filesystem::copy_file(bluish, s.card.profiles["DP-1"].path,
+                                   std::filesystem::copy_options::overwrite_existing);
+        s.window->refresh();
+        auto* list = s.window->findChild<QTreeWidget*>(QStringLiteral("outputList"));
+        s.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(s.window));
+        // Each line of a cell as the style lays it out: within its column,
+        // and all of them within its row.
+        const int margins = 2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
+        auto wholeLines = [&](QTreeWidgetItem* item, int column) {
+            QTextLayout layout(item->text(column), list->font());
+            QTextOption wrap;
+            wrap.setWrapMode(QTextOption::WordWrap);
+            layout.setTextOption(wrap);
+            const int room = list->columnWidth(column) - margins;
+            int lines = 0;
+            layout.beginLayout();
+            for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine(), ++lines) {
+                line.setLineWidth(room);
+                if (line.naturalTextWidth() > room)
+                    return -1;
+            }
+            layout.endLayout();
+            return lines * list->fontMetrics().height() <= list->visualItemRect(item).height() ? lines : -1;
+        };
+        const auto verdictAndStateWhole = [&](const char* when) {
+            for (int row = 0; row < list->topLevelItemCount(); ++row)
+                for (const int column : {2, 3})
+                    if (wholeLines(list->topLevelItem(row), column) < 0)
+                        return QStringLiteral("%1: \"%2\" cut in %3 px").arg(QLatin1String(when),
+                                                                            list->topLevelItem(row)->text(column))
+                            .arg(list->columnWidth(column));
+            return QString();
+        };
+        QTreeWidgetItem* dp = list->topLevelItem(0);
+        const int pathWidth = list->fontMetrics().horizontalAdvance(dp->text(4)) + margins;
+
+        // As wide as the screen lets it be first: the path is the one cut.
+        QCOMPARE(verdictAndStateWhole("at first"), QString());
+        QVERIFY2(list->columnWidth(4) < pathWidth, qPrintable(QString::number(list->columnWidth(4))));
+        QVERIFY(dp->toolTip(4).startsWith(QDir::toNativeSeparators(q(s.card.profiles["DP-1"].path))));
+
+        // Narrower: the verdict and the state wrap rather than lose words.
+        s.window->resize(480, s.window->height());
+        QTRY_COMPARE(verdictAndStateWhole("narrow"), QString());
+        QVERIFY(wholeLines(list->topLevelItem(1), 2) > 1 || wholeLines(list->topLevelItem(1), 3) > 1);
+
+        // Wider: the path has its width back, not "Found in" alone.
+        s.window->resize(1600, s.window->height());
+        QTRY_VERIFY(list->columnWidth(4) >= pathWidth);
+        QCOMPARE(verdictAndStateWhole("wide"), QString());
+        QCOMPARE(wholeLines(list->topLevelItem(1), 2), 1);
+    }
+
+    // Compare's figures in the desktop's own box: in a fixed-pitch font,
+    // their columns lined up, as a person reads them.
+    void compareFiguresStandInColumnsInTheBox()
+    {
+        // The desktop's boxes of figures as they are, on a card of the
+        // test's own; other boxes (the help file not found beside the test)
+        // are not the test's.
+        class CardOnDesktop : public QtPlatform {
+        public:
+            explicit CardOnDesktop(FakeVideoCard& card) : card_(card) {}
+            std::unique_ptr<display::VideoCard> openVideoCard(QString&) override { return card_.open(); }
+            void message(QWidget*, MessageKind, const QString&, const QString&, const QString&) override {}
+
+        private:
+            FakeVideoCard& card_;
+        };
+        FakeVideoCard card;
+        card.addOutput("HDMI-1", 256);
+        card.ramps["HDMI-1"].channels[Green][7] = 4000;
+        CardOnDesktop platform(card);
+        MainDialog dialog(platform);
+        QVERIFY(dialog.openProfile(q(bluish)));
+        QTest::mouseClick(control(dialog, Control::VideoCard), Qt::LeftButton);
+        VideoCardWindow* window = dialog.videoCardWindow();
+        QVERIFY(window->selectOutput(QStringLiteral("HDMI-1")));
+        // The box waits for its OK: looked for until it is shown, then read
+        // and closed.
+        QString seen;
+        QStringList faults;
+        QTimer look;
+        look.setInterval(20);
+        connect(&look, &QTimer::timeout, window, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+                    look.stop();
+                    auto* figures = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"));
+                    seen = figures ? figures->text() : QStringLiteral("(no figures)");
+                    if (figures && !QFontInfo(figures->font()).fixedPitch())
+                        faults << QStringLiteral("not in a fixed-pitch font: ") + figures->font().family();
+                    if (figures)
+                        faults << misalignedFigures(figures->text(), figures->font());
+                    box->accept();
+                }
+        });
+        look.start();
+        QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("compareButton")), Qt::LeftButton);
+        look.stop();
+        QVERIFY2(seen.startsWith(QStringLiteral("red    largest")), qPrintable(seen));
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     }
 
     void curvesOverlayTheSelectedRamp()
