@@ -24,6 +24,7 @@
 #include "profile_assignment.h"
 #include "profile_loading.h"
 #include "session_programs.h"
+#include "user_folders.h"
 #include "utf8_path.h"
 #include "video_card_commands.h"
 
@@ -233,8 +234,39 @@ bool enableForNextLogin(const LoginStart& files, std::ostream& out, std::ostream
     return true;
 }
 
+// Where no user service manager runs, the keeper started now as login
+// will start it, unless one runs already: detached, its lines beside its
+// lock in the runtime folder, where no journal takes them.
+void startWithoutServiceManager(const std::filesystem::path& program, std::ostream& out, std::ostream& err)
+{
+    constexpr const char* kAtLogin =
+        "at the next login the unit starts it where systemd runs the session, else the autostart entry";
+    out << "no user service manager runs here now: ";
+    if (const long pid = display::KeeperLock::holder()) {
+        out << "process " << pid << " already keeps the calibration loaded; " << kAtLogin << "\n";
+        return;
+    }
+    const std::optional<std::filesystem::path> runtime = display::userRuntimeFolder();
+    if (!runtime) {
+        out << kAtLogin << "\n";
+        err << "rampolo-cli: the keeper cannot start now: XDG_RUNTIME_DIR is not set, and its lock lives there\n";
+        return;
+    }
+    const std::filesystem::path log = *runtime / "rampolo-keep.log";
+    const StartedKeeper started = startDetachedKeeper(program, log, std::chrono::seconds(10));
+    if (started.running) {
+        out << "started the keeper now (process " << started.pid << ", its lines in " << utf8String(log) << "); "
+            << kAtLogin << "\n";
+        return;
+    }
+    out << kAtLogin << "\n";
+    err << "rampolo-cli: the keeper started now did not keep running (" << started.said << "); it starts at the "
+        << "next login\n";
+}
+
 // The unit and the autostart entry, then the unit started where a user
-// service manager runs, else enabled for the next login.
+// service manager runs, else enabled for the next login and the keeper
+// started now.
 bool setUpLoginStart(const LoginStart& files, const std::filesystem::path& program, std::ostream& out,
                      std::ostream& err)
 {
@@ -261,8 +293,7 @@ bool setUpLoginStart(const LoginStart& files, const std::filesystem::path& progr
     if (!enableForNextLogin(files, out, err))
         return false;
     if (!manager)
-        out << "no user service manager runs here now: the keeper starts at the next login (through the unit "
-            << "where systemd runs the session, else through the autostart entry)\n";
+        startWithoutServiceManager(program, out, err);
     return true;
 }
 

@@ -1,10 +1,23 @@
 #include "login_start.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <poll.h>
+#include <spawn.h>
 #include <sstream>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include "keeper_lock.h"
 #include "keeper_unit_text.h"
+
+extern char** environ;
 
 namespace rampolo {
 
@@ -87,7 +100,86 @@ std::string entryExec(const std::filesystem::path& program)
     return value;
 }
 
+// The last line `log` holds after `offset` (what the process writing to it
+// from there said last), without the program's name before it; at most the
+// file's last 64 KiB are read.
+std::string lastLineFrom(const std::filesystem::path& log, std::uintmax_t offset)
+{
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(log, ec);
+    if (ec || size <= offset)
+        return {};
+    std::ifstream in(log, std::ios::binary);
+    in.seekg(static_cast<std::streamoff>(std::max(offset, size - std::min<std::uintmax_t>(size, 64 * 1024))));
+    std::string last;
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty())
+            last = line;
+    const std::string program = "rampolo-cli: ";
+    return last.rfind(program, 0) == 0 ? last.substr(program.size()) : last;
+}
+
 } // namespace
+
+StartedKeeper startDetachedKeeper(const std::filesystem::path& program, const std::filesystem::path& log,
+                                  std::chrono::milliseconds patience)
+{
+    StartedKeeper started;
+    std::error_code ec;
+    const std::uintmax_t before = std::filesystem::exists(log, ec) ? std::filesystem::file_size(log, ec) : 0;
+    posix_spawn_file_actions_t streams;
+    posix_spawn_file_actions_init(&streams);
+    posix_spawn_file_actions_addopen(&streams, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&streams, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&streams, STDERR_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    // Signals as a new login's: this process may have been started with
+    // some ignored or blocked (nohup, a shell's background job).
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t none, defaults;
+    sigemptyset(&none);
+    sigemptyset(&defaults);
+    for (const int signal : {SIGHUP, SIGINT, SIGTERM, SIGUSR1, SIGPIPE})
+        sigaddset(&defaults, signal);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    std::string path = program.string();
+    std::string keep = "keep";
+    char* argv[] = {path.data(), keep.data(), nullptr};
+    pid_t child = 0;
+    const int error = posix_spawn(&child, path.c_str(), &streams, &attributes, argv, environ);
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&streams);
+    if (error != 0) {
+        started.said = std::strerror(error);
+        return started;
+    }
+    started.pid = child;
+    // Its end wakes the wait at once where the kernel has pidfds; the lock,
+    // which tells nobody when it is taken, is looked at every 50 ms.
+    const int ended = static_cast<int>(syscall(SYS_pidfd_open, child, 0));
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    int status = 0;
+    for (;;) {
+        if (waitpid(child, &status, WNOHANG) == child) {
+            started.said = lastLineFrom(log, before);
+            if (started.said.empty())
+                started.said = WIFEXITED(status) ? "exit status " + std::to_string(WEXITSTATUS(status))
+                                                 : "ended by signal " + std::to_string(WTERMSIG(status));
+            break;
+        }
+        if (display::KeeperLock::holder() == child || std::chrono::steady_clock::now() >= deadline) {
+            started.running = true;
+            break;
+        }
+        pollfd end = {ended, POLLIN, 0};
+        poll(&end, ended >= 0 ? 1 : 0, 50);
+    }
+    if (ended >= 0)
+        close(ended);
+    return started;
+}
 
 std::string keeperUnitText(const std::filesystem::path& program)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -30,6 +31,21 @@ std::string keeperAutostartText(const std::filesystem::path& program);
 // A systemd session starts the unit at login through them, and skips the
 // autostart entry, so that one keeper starts either way.
 std::vector<std::filesystem::path> keeperUnitLinks(const std::filesystem::path& unit);
+
+// The keeper started now where no user service manager starts it.
+struct StartedKeeper {
+    long pid = 0;         // 0: it could not be started (`said` says why)
+    bool running = false; // it holds the keeper's lock, or is still on its way to it
+    std::string said;     // when it is not running: why, or the last line it wrote before it ended
+};
+// Starts `program` (an absolute path) with "keep" now, as login would,
+// detached from this process: a session of its own, so that no terminal's
+// hang-up ends it, its standard streams none of this process's, its lines
+// appended to `log`. Waits until it holds the keeper's lock or has ended,
+// at most `patience`; one still starting then (a display server slow to
+// answer) counts as running.
+StartedKeeper startDetachedKeeper(const std::filesystem::path& program, const std::filesystem::path& log,
+                                  std::chrono::milliseconds patience);
 #endif
 
 } // namespace rampolo

@@ -5,7 +5,9 @@
 # (which must skip the entry: the unit starts the keeper where systemd runs
 # the session). rampolo-cli is copied into folders whose names need each
 # format's escaping. No user service manager is reachable here, so
-# --install enables the unit for the next login itself.
+# --install enables the unit for the next login itself, and starts the
+# keeper now, which ends at once without a display and is said to (the
+# keeper started on a real display: tests/display/x11_keeper.sh).
 # Usage: login_start.sh RAMPOLO_CLI
 set -uo pipefail
 cli=$(readlink -f "$1")
@@ -20,7 +22,7 @@ trap cleanup EXIT
 generator=/usr/lib/systemd/user-generators/systemd-xdg-autostart-generator
 export HOME=$work/home XDG_RUNTIME_DIR=$work/runtime XDG_CONFIG_DIRS=$work/no-system-config
 export DBUS_SESSION_BUS_ADDRESS=unix:path=$work/no-bus
-unset DBUS_SYSTEM_BUS_ADDRESS
+unset DBUS_SYSTEM_BUS_ADDRESS DISPLAY WAYLAND_DISPLAY
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 
 failures=0
@@ -66,15 +68,17 @@ for folder in 'Ra$mp%o "q"' "plain folder" 'Ra%o "q"' 'back\slash `tick` $x %y';
   unit=$XDG_CONFIG_HOME/systemd/user/rampolo-keep.service
   entry=$XDG_CONFIG_HOME/autostart/rampolo-keep.desktop
   link=$XDG_CONFIG_HOME/systemd/user/graphical-session.target.wants/rampolo-keep.service
-  "$program" keep --install >"$work/install" 2>&1
+  "$program" keep --install >"$work/install" 2>"$work/install-err"
   status=$?
   check "[$folder] --install succeeds, linking the unit for the next login and saying so" \
     bash -c "[ $status -eq 0 ] && diff - '$work/install' <<LINES
 wrote $unit
 wrote $entry
 linked $link to the unit
-no user service manager runs here now: the keeper starts at the next login (through the unit where systemd runs the session, else through the autostart entry)
+no user service manager runs here now: at the next login the unit starts it where systemd runs the session, else the autostart entry
 LINES"
+  check "[$folder] ... and says why the keeper it started now did not keep running" \
+    grep -qx "rampolo-cli: the keeper started now did not keep running (cannot read the video card's calibration here: .*); it starts at the next login" "$work/install-err"
   check "[$folder] the link enables the unit" same "$(readlink -f "$link")" "$unit"
   check "[$folder] systemd-analyze verify takes the unit" systemd-analyze verify "$unit"
   check "[$folder] the unit starts the copy" same "$(unit_program "$unit")" "$program"

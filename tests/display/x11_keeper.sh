@@ -17,19 +17,40 @@ export DBUS_SYSTEM_BUS_ADDRESS=$bus_address
 pids+=($!)
 logind_pid=$!
 
+# No user service manager runs here: keep --install starts the keeper now
+# itself, detached (a session of its own), as the program itself.
+"$cli" keep --install >"$work/install" 2>&1
+status=$?
+started=$(sed -n 's/^no user service manager runs here now: started the keeper now (process \([0-9]*\),.*/\1/p' "$work/install")
+[ -z "$started" ] || pids+=("$started")
 check "keep --install writes a user unit and an autostart entry that systemd and desktop-file-validate take" \
-  bash -c "'$cli' keep --install && systemd-analyze verify '$XDG_CONFIG_HOME/systemd/user/rampolo-keep.service' &&
+  bash -c "[ $status -eq 0 ] && systemd-analyze verify '$XDG_CONFIG_HOME/systemd/user/rampolo-keep.service' &&
     desktop-file-validate '$XDG_CONFIG_HOME/autostart/rampolo-keep.desktop' &&
     grep -qx 'ExecStart=\"$(readlink -f "$cli")\" keep' '$XDG_CONFIG_HOME/systemd/user/rampolo-keep.service'"
+check "... and, no user service manager running, starts the keeper now, detached, and says so" \
+  bash -c "[ -n '$started' ] && grep -qx 'no user service manager runs here now: started the keeper now (process $started, its lines in $XDG_RUNTIME_DIR/rampolo-keep.log); at the next login the unit starts it where systemd runs the session, else the autostart entry' '$work/install' &&
+    [ \"\$(ps -o sid= -p $started | tr -d ' ')\" = $started ] && [ \"\$(readlink /proc/$started/exe)\" = '$(readlink -f "$cli")' ]"
+check "... which keeps: a second keeper is refused, naming it" \
+  bash -c "timeout 20 '$cli' keep 2>&1 | grep -q 'process $started already keeps the calibration loaded'"
+check "... and writes its lines where it said" \
+  eventually grep -q "keeping every connected output" "$XDG_RUNTIME_DIR/rampolo-keep.log"
+"$cli" keep --uninstall >"$work/uninstall" 2>&1
+status=$?
+check "keep --uninstall stops the keeper that runs and removes both" \
+  bash -c "[ $status -eq 0 ] && grep -qx 'stopped the running keeper (process $started)' '$work/uninstall' &&
+    ! ps -o stat= -p '$started' | grep -qv Z &&
+    ! ls '$XDG_CONFIG_HOME/systemd/user/rampolo-keep.service' '$XDG_CONFIG_HOME/autostart/rampolo-keep.desktop' 2>/dev/null"
 start_keeper
 eventually logged "keeping every connected output" >/dev/null
+"$cli" keep --install >"$work/install" 2>&1
+check "a keeper already running is said, and none other started" \
+  grep -qx "no user service manager runs here now: process $keeper already keeps the calibration loaded; at the next login the unit starts it where systemd runs the session, else the autostart entry" "$work/install"
 "$cli" keep --uninstall >"$work/uninstall" 2>&1
 status=$?
 wait "$keeper"
 ended=$?
-check "keep --uninstall stops the keeper that runs (it ends with status 0) and removes both" \
-  bash -c "[ $status -eq 0 ] && [ $ended -eq 0 ] && grep -qx 'stopped the running keeper (process $keeper)' '$work/uninstall' &&
-    ! ls '$XDG_CONFIG_HOME/systemd/user/rampolo-keep.service' '$XDG_CONFIG_HOME/autostart/rampolo-keep.desktop' 2>/dev/null"
+check "keep --uninstall stops a keeper started by hand (it ends with status 0)" \
+  bash -c "[ $status -eq 0 ] && [ $ended -eq 0 ] && grep -qx 'stopped the running keeper (process $keeper)' '$work/uninstall'"
 keeper=
 check "... and a second time says there was nothing to remove" \
   bash -c "'$cli' keep --uninstall | grep -qx 'the keeper was not set to start at login: nothing to remove'"
