@@ -64,7 +64,8 @@ import -window "$curves" "$help_out/help-difference.png"
 # ticked: rampolo-cli keep --install writes its files into this session's
 # XDG_CONFIG_HOME, and the window shows what it said.
 xdotool mousemove --window "$window" 40 37 click 1
-xdotool mousemove --window "$window" 18 210 click 1
+# The check box by its Alt+letter: where it stands moves with what is above it.
+xdotool windowfocus --sync "$window" key alt+k
 sleep 1
 import -window "$window" "$help_out/help-video-card.png"
 cp "$help_out/help-video-card.png" "$out/video_card_kept.png"

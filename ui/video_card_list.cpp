@@ -41,11 +41,12 @@ enum Column { kOutputColumn, kEntriesColumn, kVerdictColumn, kKeptColumn, kProfi
 
 // The columns that say what is so, the verdict and the keeper's state: never
 // cut, they take the width first and wrap at words where the list is too
-// narrow for them even so. The others give up their width first, the
-// assigned profile's path last of all, and are cut in their middle.
+// narrow for them even so. The others have what is left in this order, and
+// are cut in their middle: "Found in" first, then the assigned profile's
+// path.
 bool wraps(int column) { return column == kVerdictColumn || column == kKeptColumn; }
-const std::vector<int> kWidthFirst = {kVerdictColumn, kKeptColumn, kEntriesColumn,
-                                      kOutputColumn,  kSourceColumn, kProfileColumn};
+const std::vector<int> kWidthFirst = {kVerdictColumn, kKeptColumn,    kEntriesColumn,
+                                      kOutputColumn,  kProfileColumn, kSourceColumn};
 
 // The widest a column that may be cut makes the window at first, in average
 // characters: a longer text (a path) is cut short, whole in its tooltip,

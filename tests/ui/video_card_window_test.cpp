@@ -918,8 +918,9 @@ private slots:
 
     // The verdict and the keeper's state are never cut: they have the
     // list's width first and wrap at words where it is too narrow for them
-    // even so; the assigned profile's path gives its width up, cut in its
-    // middle. A wider window goes first to what was cut.
+    // even so; the others give theirs up ("Found in", then the assigned
+    // profile's path), cut in their middle. A wider window goes first to
+    // what was cut.
     void theVerdictAndTheStateAreNeverCut()
     {
         Setup s;
