@@ -310,6 +310,8 @@ TEST_F(Cli, UsageErrors)
         {{"show", "--version"}, "unknown option --version"},
         {{"keep", "--interval", "abc"}, "--interval: abc is not a number"},
         {{"keep", "--output", "A", "--interval", "2", "--interval", "3"}, "--interval" + mostOnce},
+        // In the words the Video Card window refuses it with.
+        {{"night", "--from", "09:30", "--to", "09:30"}, "from and to are the same time: a night between them has no length"},
     };
     for (const Case& c : cases) {
         const CliRun r = cli(c.args);

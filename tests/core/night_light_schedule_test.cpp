@@ -149,6 +149,14 @@ TEST(NightLightSchedule, ValuesRefusedWithTheirReason)
         EXPECT_FALSE(parseLocation(bad, lat, lon, reason)) << bad;
     EXPECT_TRUE(parseLocation("-33.87,151.21", lat, lon, reason));
     EXPECT_DOUBLE_EQ(lon, 151.21);
+    // Two times that are the same: a night no schedule tells from none.
+    EXPECT_EQ(nightLightSettingsProblem(times("09:30", "09:30")).value_or(""),
+              "from and to are the same time: a night between them has no length");
+    for (const NightLightSettings& fine : {times("21:00", "07:00"), times("00:00", "23:59"), at(52.52, 13.4)})
+        EXPECT_FALSE(nightLightSettingsProblem(fine)) << nightLightSettingsText(fine);
+    NightLightSettings tooHot = at(0, 0);
+    tooHot.kelvin = 12000;
+    EXPECT_EQ(nightLightSettingsProblem(tooHot).value_or(""), "12000 K is outside 1000 K to 10000 K");
 }
 
 TEST(NightLightFade, StepsMoveOneWayAndEndAtTheTarget)
