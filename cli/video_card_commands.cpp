@@ -262,7 +262,7 @@ int verifyCommand(const RampRequest& request, std::ostream& out, std::ostream& e
             // The calibration warmed by Rampolo's night light is loaded too.
             if (c.verdict > Verdict::Loaded)
                 c = compareWithNightLight(ramp, table, night(o.name));
-            if (c.verdict == Verdict::NightLight && c.overLinear && !nightLightTool())
+            if (scalesLinearRamp(c) && !nightLightTool())
                 c = withoutNightLightTool(c);
         } else {
             c.reason = reason;

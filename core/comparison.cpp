@@ -117,8 +117,10 @@ Comparison compare(const VideoRamp& expected, const VideoRamp& actual)
         return result;
     }
     result.verdict = Verdict::NotLoaded;
-    if (scaledByNightLight(expected, actual, result))
+    if (scaledByNightLight(expected, actual, result)) {
+        result.linearExpected = result.verdict == Verdict::NightLight && within(expected, identity, kLoadedUnits);
         return result;
+    }
     // A night-light tool started before the calibration was loaded scales
     // the linear ramp it found: its ramp has no calibration in it.
     // (An even scaling of the identity is no night light: it stays "not loaded".)
@@ -159,11 +161,17 @@ Comparison compareWithNightLight(const VideoRamp& ramp, const VcgtTable& calibra
     return plain;
 }
 
+bool scalesLinearRamp(const Comparison& c)
+{
+    return c.verdict == Verdict::NightLight && (c.overLinear || c.linearExpected);
+}
+
 Comparison withoutNightLightTool(Comparison c)
 {
-    if (c.verdict == Verdict::NightLight && c.overLinear) {
+    if (scalesLinearRamp(c)) {
         c.verdict = Verdict::NotLoaded;
         c.overLinear = false;
+        c.linearExpected = false;
         c.kelvin = 0;
         c.scale = {};
     }

@@ -46,6 +46,9 @@ struct Comparison {
     // For NightLight: the factors scale the identity, not the expected
     // calibration (a night-light tool that found a linear ramp).
     bool overLinear = false;
+    // For NightLight: the expected calibration is itself the linear ramp
+    // (within 1/255), so the factors scale a linear ramp as well.
+    bool linearExpected = false;
     // For WithNightLight: the figures are against the calibration warmed to
     // `kelvin` (while a fade is read between steps, against the calibration).
     bool againstNightLight = false;
@@ -72,10 +75,12 @@ Comparison compareWithCalibration(const VideoRamp& ramp, const VcgtTable& calibr
 inline constexpr double kFadeStepMireds = 30;
 Comparison compareWithNightLight(const VideoRamp& ramp, const VcgtTable& calibration, int kelvin);
 
-// Over a linear ramp a black body's scaling is a night light only while a
-// night-light tool runs: a calibration that only moves the white point (a
-// 5000 K one, for proofing) scales the linear ramp in the same way. Where
-// none runs, such a comparison is the calibration not loaded.
+// Over a linear ramp (overLinear, or linearExpected) a black body's scaling
+// is a night light only while a night-light tool runs: a calibration that
+// only moves the white point (a 5000 K one, for proofing) scales the linear
+// ramp in the same way. Where none runs, such a comparison is the
+// calibration not loaded.
+bool scalesLinearRamp(const Comparison& comparison);
 Comparison withoutNightLightTool(Comparison comparison);
 
 // Two calibrations side by side, in the three words a comparison of any two

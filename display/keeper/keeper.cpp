@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
+#include <utility>
 
 #include "comparison.h"
 #include "expected_calibration.h"
@@ -35,6 +36,26 @@ constexpr std::chrono::seconds kDesktopLookEvery{60};
 constexpr std::uint64_t kMostComparedBytes = 64u << 20;
 
 std::string fileName(const std::filesystem::path& path) { return utf8String(path.filename()); }
+
+std::optional<std::vector<std::uint8_t>> fileBytes(const std::filesystem::path& path)
+{
+    std::vector<std::uint8_t> bytes;
+    std::string ignored;
+    if (!readWholeFile(path, kMostComparedBytes, "larger than 64 MiB", bytes, ignored))
+        return std::nullopt;
+    return bytes;
+}
+
+// A profile the desktop gives an output, as bytes: those of its property,
+// or of its file.
+std::optional<std::vector<std::uint8_t>> profileBytes(const AssignedProfile& profile)
+{
+    if (!profile.bytes.empty())
+        return profile.bytes;
+    if (profile.path.empty())
+        return std::nullopt;
+    return fileBytes(utf8Path(profile.path));
+}
 
 } // namespace
 
@@ -336,6 +357,10 @@ void Keeper::publish(const std::vector<Output>& outputs)
     if (card_.publishProfiles(kept, reason)) {
         published_ = signature;
         publishProblem_.clear();
+        // What it published hides what was there from the desktop's
+        // places: they are looked at again at the next check, so that what
+        // another program puts there next is news.
+        desktopChanged_ = true;
     } else if (reason != publishProblem_) {
         publishProblem_ = reason;
         log_("could not publish the kept profiles for other programs: " + reason);
@@ -442,6 +467,13 @@ void Keeper::checkOutput(const Output& output, MonitorAssignments& assignments, 
         state.held = true;
         calibratedHere_[output.name] = withNightLight(calibration, state.nightKelvin);
         state.nightLightOverLinear = false;
+        if (state.backedOffUntil) {
+            // What was left to another program is as it should be again:
+            // that program gave it back. Taken again, it is put back, and a
+            // fight backs off for longer.
+            state.backedOffUntil.reset();
+            state.triedAgainAt = now;
+        }
         if (kelvin != state.nightKelvin) {
             // The fade's next step.
             int bits = 16;
@@ -478,9 +510,9 @@ void Keeper::checkOutput(const Output& output, MonitorAssignments& assignments, 
         // calibration for proofing): over a linear ramp, a night light is
         // believed only while a night-light tool runs. Otherwise it is
         // another program's ramp like any other.
-        if (c.overLinear)
+        if (scalesLinearRamp(c))
             lookAtPrograms();
-        if (c.overLinear && nightLight_.empty()) {
+        if (scalesLinearRamp(c) && nightLight_.empty()) {
             c = withoutNightLightTool(c);
             break;
         }
@@ -594,24 +626,45 @@ bool Keeper::followInstalledProfile(MonitorState& state, const Output& output, M
     }
     const bool first = !state.desktopLooked;
     state.desktopLooked = true;
-    const std::optional<AssignedProfile> desktop = card_.assignedProfile(output);
-    if (!desktop || (desktop->path.empty() && desktop->bytes.empty()))
+    // Each place the desktop gives the output a profile, as it is now and as
+    // it was at the last look: a place that changed to a profile is another
+    // program installing one (a place that empties, as when this keeper
+    // publishes in front of it, is no news).
+    const std::vector<AssignedProfile> places = card_.assignedProfiles(output);
+    std::map<std::string, std::string> seen;
+    for (const AssignedProfile& p : places)
+        if (!p.path.empty() || !p.bytes.empty())
+            seen[p.source] = p.path.empty() ? fingerprint(p.bytes) : p.path;
+    const std::map<std::string, std::string> before = std::exchange(state.desktopSeen, seen);
+    const AssignedProfile* desktop = nullptr;
+    for (const AssignedProfile& p : places) {
+        const auto known = before.find(p.source);
+        if (seen.count(p.source) && (known == before.end() || known->second != seen[p.source])) {
+            desktop = &p;
+            break;
+        }
+    }
+    // What the desktop gave the output before the keeper looked is no
+    // news; where it is not Rampolo's assignment, that is said once.
+    if (first) {
+        const std::optional<std::vector<std::uint8_t>> theirs =
+            places.empty() ? std::nullopt : profileBytes(places.front());
+        if (theirs && theirs != fileBytes(mine->profile))
+            log_(outputAndMonitor(output) + ": the desktop gives it " +
+                 (places.front().path.empty() ? "another profile" : fileName(utf8Path(places.front().path))) + " (" +
+                 places.front().source + "); Rampolo's assignment " + fileName(mine->profile) +
+                 " is kept (rampolo-cli assign gives it another; one installed from now on is kept)");
         return false;
-    const std::string identity = desktop->path.empty() ? fingerprint(desktop->bytes) : desktop->path;
-    std::string& seen = state.desktopSeen[desktop->source];
-    if (seen == identity)
+    }
+    if (!desktop)
         return false;
-    seen = identity;
-    // What the desktop gave the output before the keeper looked is no news.
-    if (first)
+    const std::optional<std::vector<std::uint8_t>> installed = profileBytes(*desktop);
+    if (!installed)
         return false;
-    std::vector<std::uint8_t> bytes = desktop->bytes, assigned;
+    const std::vector<std::uint8_t>& bytes = *installed;
     std::string reason;
-    if (bytes.empty() && !readWholeFile(utf8Path(desktop->path), kMostComparedBytes, "larger than 64 MiB",
-                                        bytes, reason))
-        return false;
     // Rampolo's own assignment, made the desktop's too (assign tells colord).
-    if (readWholeFile(mine->profile, kMostComparedBytes, "larger than 64 MiB", assigned, reason) && assigned == bytes)
+    if (fileBytes(mine->profile) == bytes)
         return false;
     // Only a profile whose calibration can be read is kept; nothing is
     // made of one that cannot be.

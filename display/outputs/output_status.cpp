@@ -81,8 +81,7 @@ OutputStatus statusOf(VideoCard& card, const Output& output, const MonitorAssign
             s.comparison = compareWithCalibration(s.ramp, expected.table);
             if (s.comparison.verdict > Verdict::Loaded && night)
                 s.comparison = compareWithNightLight(s.ramp, expected.table, night(output.name));
-            if (s.comparison.verdict == Verdict::NightLight && s.comparison.overLinear && nightLightTool &&
-                !nightLightTool())
+            if (scalesLinearRamp(s.comparison) && nightLightTool && !nightLightTool())
                 s.comparison = withoutNightLightTool(s.comparison);
             s.expected = std::move(expected);
         } else {

@@ -112,6 +112,15 @@ public:
     // Sets the ramp, which must have the output's ramp size.
     virtual bool writeRamp(const Output& output, const VideoRamp& ramp, std::string& reason) = 0;
     virtual std::optional<AssignedProfile> assignedProfile(const Output& output) = 0;
+    // Every profile the desktop gives the output, one from each place it
+    // is looked for where there are several (the first is assignedProfile's):
+    // for a keeper that notices another program installing one in any of
+    // them, though a place before it hides it.
+    virtual std::vector<AssignedProfile> assignedProfiles(const Output& output)
+    {
+        std::optional<AssignedProfile> profile = assignedProfile(output);
+        return profile ? std::vector<AssignedProfile>{std::move(*profile)} : std::vector<AssignedProfile>{};
+    }
 
     // Whether the desktop itself keeps each monitor's assigned calibration
     // loaded (GNOME's compositor does), so that a keeper has nothing to do.

@@ -773,10 +773,33 @@ TEST_F(NightLightKeeper, BacksOffFromAnotherNightLightNamingBoth)
     }
     EXPECT_EQ(linesWith("two night lights want this output: turn off gammastep's"), 1u);
     EXPECT_NE(lastLine().find("rampolo-cli night off"), std::string::npos) << lastLine();
+    ASSERT_EQ(report().outputs.size(), 1u);
+    EXPECT_TRUE(report().outputs[0].leftAlone);
+    EXPECT_EQ(report().outputs[0].otherNightLight, std::optional<std::string>("gammastep"));
     // Ending while backed off leaves gammastep's ramp as it is.
     const VideoRamp theirs = card.ramps["DP-1"];
     keeper->withdraw();
     EXPECT_EQ(card.ramps["DP-1"], theirs);
+}
+
+// gammastep ends and puts back the ramp it found, Rampolo's: from then on
+// the output is no longer said to be left to another program.
+TEST_F(NightLightKeeper, AnOutputGivenBackIsNoLongerLeftAlone)
+{
+    programs.nightLight = "gammastep";
+    for (int i = 0; i < 35; ++i)
+        check(2s);
+    for (int i = 0; i < 8 && linesWith("two night lights") == 0; ++i) {
+        card.ramps["DP-1"] = warmed(composed(3400), 4500);
+        check(3s);
+    }
+    ASSERT_TRUE(report().outputs.at(0).leftAlone);
+    programs.nightLight.clear();
+    card.ramps["DP-1"] = composed(3400);
+    check(2s);
+    EXPECT_FALSE(report().outputs.at(0).leftAlone);
+    EXPECT_FALSE(report().outputs.at(0).otherNightLight.has_value());
+    EXPECT_EQ(report().shownKelvin("DP-1"), 3400);
 }
 
 TEST_F(NightLightKeeper, RestartedKeeperFindsItsNightLightAndTakesItOffAtItsEnd)

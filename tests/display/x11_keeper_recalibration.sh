@@ -56,11 +56,23 @@ check "the profile it replaced, assigned again, is loaded" eventually loaded 1 "
 checked_again
 check "... and kept: nothing takes the new one for another installation" \
   bash -c "dispwin -d 1 -V '$work/warm.icc' 2>&1 | grep -q 'IS loaded' && [ \$(grep -c 'another program installed' '$work/keep.log') -eq 1 ]"
+
+# The same profile installed once more is a new choice too.
+dispwin -d 1 -I "$work/new.icc" >/dev/null 2>&1
+check "dispwin -I new.icc once more: kept again" \
+  eventually bash -c "[ \$(grep -c 'another program installed new.icc: keeping it from now on (was warm.icc)' '$work/keep.log') -eq 2 ]"
+checked_again
+check "... and loaded" loaded 1 "$work/new.icc"
+stop_keeper
+check "the property dispwin set is its own: the keeper's end leaves it, and no mark of the keeper's" \
+  bash -c "xrandr --props | grep -A1 '^	_ICC_PROFILE:' | grep -q '0 0' && ! xrandr --props | grep -q _RAMPOLO_ && ! xprop -root | grep -q _RAMPOLO_"
+check "a keeper started again says nothing of it: it is the monitor's assignment" \
+  bash -c "'$cli' keep --interval 1 2>'$work/again.log' & pid=\$!; for _ in \$(seq 50); do grep -q 'DUMMY1' '$work/again.log' && break; sleep 0.2; done; kill \$pid; wait \$pid; ! grep -q 'the desktop gives it' '$work/again.log'"
 # Another program's profile on the root window where the keeper published
 # its own (right after a start: before its next look at the desktop's
 # profiles, a minute later): at the keeper's end that profile stays, and
 # the keeper's mark beside it, which no longer says anything true, goes.
-stop_keeper
+"$cli" assign "$work/warm.icc" --output DUMMY0 >/dev/null
 start_keeper
 eventually bash -c "xprop -root _RAMPOLO_ICC_PROFILE | grep -q '='"
 xprop -root -f _ICC_PROFILE 8c -set _ICC_PROFILE "$(od -An -tu1 -v "$work/cool.icc" | tr -s ' \n' ',' | sed 's/^,//; s/,$//')"

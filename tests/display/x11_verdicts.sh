@@ -30,14 +30,37 @@ night_light() {
     failures=$((failures + 1)); fi
 }
 
+# run_gammastep ARGS...: gammastep running at a temperature day and night,
+# without fading, until stop_gammastep: a night light over a linear
+# calibration is one only while its tool runs.
+run_gammastep() {
+  gammastep -m randr:crtc=0 -P -r -l 0:0 "$@" >/dev/null 2>&1 &
+  tool=$!
+  pids+=("$tool")
+}
+stop_gammastep() { kill "$tool" 2>/dev/null; wait "$tool" 2>/dev/null; }
+# warmed_to KELVIN: the ramp gammastep sets has reached that temperature
+# (within 100 K, as night_light takes it).
+warmed_to() {
+  local named
+  named=$("$cli" verify "${2:-$linear}" --output DUMMY0 2>&1 | head -n 1 |
+    sed -n 's/^DUMMY0: night light by another program, about \([0-9]*\) K.*/\1/p')
+  [ -n "$named" ] && [ $((named - $1)) -ge -100 ] && [ $((named - $1)) -le 100 ]
+}
 if command -v gammastep >/dev/null; then
   for kelvin in 1000 1500 2500 3500 4500 5500 6300 6450; do
-    gammastep -m randr:crtc=0 -P -O "$kelvin" >/dev/null 2>&1
+    run_gammastep -t "$kelvin:$kelvin"
+    eventually warmed_to "$kelvin"
     night_light "gammastep at $kelvin K is a night light of that temperature" "$kelvin"
+    stop_gammastep
   done
-  gammastep -m randr:crtc=0 -P -b 0.7 -O 3000 >/dev/null 2>&1
+  gammastep -m randr:crtc=0 -P -O 4000 >/dev/null 2>&1
+  verdict "gammastep's one-shot setting, no tool running, over the linear profile: not loaded" "not loaded (largest difference "
+  run_gammastep -b 0.7:0.7 -t 3000:3000
+  eventually warmed_to 3000
   verdict "gammastep dimmed to 0.7 at 3000 K is still a night light" "night light by another program, about "
   night_light "... of that temperature" 3000
+  stop_gammastep
   # Over the linear ramp it found, against a profile with a calibration:
   # a night light only while the tool runs (a one-shot setting leaves no
   # tool; a calibration that moves the white point scales the linear ramp
@@ -53,15 +76,11 @@ if command -v gammastep >/dev/null; then
     echo "       got:      $got"; failures=$((failures + 1))
   fi
   # Running, at 4000 K by day and by night.
-  gammastep -m randr:crtc=0 -P -l 0:0 -t 4000:4000 >/dev/null 2>&1 &
-  tool=$!
-  pids+=("$tool")
-  running_at_4000() { [[ $(warm_verdict) == *"about 4000 K"* || $(warm_verdict) == *"about 3900 K"* || $(warm_verdict) == *"about 4100 K"* ]]; }
-  eventually running_at_4000
+  run_gammastep -t 4000:4000
+  eventually warmed_to 4000 "$work/warm.icc"
   night_light "gammastep running over the linear ramp is a night light without the calibration" 4000 "$work/warm.icc" \
     " over a linear ramp: the calibration is not in it"
-  kill "$tool"
-  wait "$tool" 2>/dev/null
+  stop_gammastep
 fi
 
 # A black body's triple at 4000 K as night-light tools have it (red 1,
@@ -72,7 +91,8 @@ awk 'BEGIN { print "CAL\n\nDESCRIPTOR \"4000 K\"\nDEVICE_CLASS \"DISPLAY\"\nCOLO
   for (i = 0; i < 256; i++) { v = i / 255; printf "%.7f %.7f %.7f %.7f\n", v, v, v * 0.828, v * 0.648 }
   print "END_DATA" }' >"$work/4000K.cal"
 dispwin -d 1 "$work/4000K.cal" >/dev/null 2>&1
-night_light "a ramp scaled by a black body's triple is a night light" 4000
+verdict "a ramp scaled by a black body's triple, no night-light tool running, is a warmer white point: not loaded" \
+  "not loaded (largest difference "
 
 "$cli" reset --output DUMMY0 >/dev/null
 xrandr --output DUMMY0 --brightness 0.8

@@ -158,6 +158,11 @@ void IccProfilesInX::reconcile(std::optional<xcb_randr_output_t> output, std::op
     const std::string mark = fingerprint(*wanted);
     if (now.ours() && now.mark == mark)
         return;
+    // Another program put this very profile here (dispwin -I installing the
+    // profile this program then kept): it stays theirs, not to be taken
+    // away with this program's publications.
+    if (!now.ours() && now.bytes && std::equal(now.bytes->begin(), now.bytes->end(), wanted->begin(), wanted->end()))
+        return;
     const xcb_atom_t atom = internAtom(name.c_str(), false), markAtom = internAtom(("_RAMPOLO" + name).c_str(), false);
     if (atom == XCB_NONE || markAtom == XCB_NONE)
         return;

@@ -84,17 +84,12 @@ public:
 
     std::optional<AssignedProfile> assignedProfile(const Output& output) override
     {
-        // The output's own property first, then colord, then the screen's
-        // atom; what this program published itself is no assignment.
-        if (const auto id = outputIds_.find(output.name); id != outputIds_.end())
-            if (std::optional<AssignedProfile> profile = profiles_.onOutput(id->second))
-                return profile;
-        if (std::optional<AssignedProfile> profile = colordProfile(output.name))
-            return profile;
-        // _ICC_PROFILE for the first monitor, _ICC_PROFILE_n for the n-th
-        // after it, in the order the outputs are listed.
-        const auto order = outputOrder_.find(output.name);
-        return profiles_.onRoot(order == outputOrder_.end() ? 0 : order->second);
+        std::vector<AssignedProfile> all = assignedProfiles(output, true);
+        return all.empty() ? std::nullopt : std::optional(std::move(all.front()));
+    }
+    std::vector<AssignedProfile> assignedProfiles(const Output& output) override
+    {
+        return assignedProfiles(output, false);
     }
 
     int eventDescriptor() override
@@ -145,6 +140,28 @@ public:
 
 private:
     static xcb_randr_crtc_t crtcOf(const Output& output) { return static_cast<xcb_randr_crtc_t>(output.id); }
+
+    // The output's own property first, then colord, then the screen's
+    // atom; what this program published itself is no assignment.
+    std::vector<AssignedProfile> assignedProfiles(const Output& output, bool firstOnly)
+    {
+        std::vector<AssignedProfile> found;
+        const auto take = [&](std::optional<AssignedProfile> profile) {
+            if (profile)
+                found.push_back(std::move(*profile));
+            return firstOnly && !found.empty();
+        };
+        if (const auto id = outputIds_.find(output.name); id != outputIds_.end())
+            if (take(profiles_.onOutput(id->second)))
+                return found;
+        if (take(colordProfile(output.name)))
+            return found;
+        // _ICC_PROFILE for the first monitor, _ICC_PROFILE_n for the n-th
+        // after it, in the order the outputs are listed.
+        const auto order = outputOrder_.find(output.name);
+        take(profiles_.onRoot(order == outputOrder_.end() ? 0 : order->second));
+        return found;
+    }
 
     xcb_connection_t* connection_;
     X11Answers answers_;
