@@ -37,6 +37,7 @@ public:
     rampolo::ProgramRun runCli(const QStringList&) override { return {}; }
     std::optional<rampolo::RunningKeeper> runningKeeper() override { return std::nullopt; }
     std::optional<rampolo::display::NightLightReport> keeperNightLight() override { return std::nullopt; }
+    bool nightLightToolRuns() override { return false; }
     bool askKeeperToCheck(QString&) override { return false; }
     bool assignColordProfile(const QString&, const QString&, QString&) override { return false; }
 };

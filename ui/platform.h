@@ -116,6 +116,10 @@ public:
     // What the keeper's night light applies to each output now, as its
     // report says (night_light_report.h); nothing when no keeper says.
     virtual std::optional<display::NightLightReport> keeperNightLight() = 0;
+    // Whether a night-light tool (gammastep, redshift, ...) runs in this
+    // session now: over a linear ramp a black body is its night light only
+    // then, else a warmer white point's calibration.
+    virtual bool nightLightToolRuns() = 0;
     // Asks the keeper to check at once, as after a change of the night
     // light's settings; false with the reason when none runs or it cannot
     // be asked.

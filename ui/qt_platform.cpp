@@ -16,6 +16,7 @@
 
 #include "difference_figures.h"
 #include "keeper_lock.h"
+#include "session_programs.h"
 #include "messages.h"
 #include "ui_texts.h"
 #include "video_card_loader.h"
@@ -315,6 +316,8 @@ std::optional<RunningKeeper> QtPlatform::runningKeeper()
 }
 
 std::optional<display::NightLightReport> QtPlatform::keeperNightLight() { return display::keeperNightLight(); }
+
+bool QtPlatform::nightLightToolRuns() { return !display::runningSessionPrograms().nightLight.empty(); }
 
 bool QtPlatform::askKeeperToCheck(QString& reason)
 {

@@ -29,6 +29,7 @@ public:
     ProgramRun runCli(const QStringList& arguments) override;
     std::optional<RunningKeeper> runningKeeper() override;
     std::optional<display::NightLightReport> keeperNightLight() override;
+    bool nightLightToolRuns() override;
     bool askKeeperToCheck(QString& reason) override;
     bool assignColordProfile(const QString& output, const QString& profile, QString& reason) override;
 

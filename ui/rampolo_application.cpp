@@ -79,6 +79,7 @@ public:
     ProgramRun runCli(const QStringList&) override { return {}; }
     std::optional<RunningKeeper> runningKeeper() override { return inner_.runningKeeper(); }
     std::optional<display::NightLightReport> keeperNightLight() override { return inner_.keeperNightLight(); }
+    bool nightLightToolRuns() override { return inner_.nightLightToolRuns(); }
     bool askKeeperToCheck(QString&) override { return false; }
     bool assignColordProfile(const QString&, const QString&, QString&) override { return false; }
 

@@ -51,8 +51,10 @@ void VideoCardWindow::onCompare()
     const std::optional<ProfileOnShow> profile = profileOnShow_ ? profileOnShow_() : std::nullopt;
     if (!s || !s->ramp.valid() || !profile)
         return;
-    const Comparison c =
+    Comparison c =
         compareWithNightLight(s->ramp, profile->table, display::shownKelvin(platform_.keeperNightLight(), s->output.name));
+    if (scalesLinearRamp(c) && !platform_.nightLightToolRuns())
+        c = withoutNightLightTool(c);
     platform_.showFigures(
         this,
         QString::fromLatin1(texts::kCompareResult).arg(q(s->output.name), onShowName(*profile).text, q(verdictText(c))),

@@ -54,6 +54,7 @@ public:
     // The keeper's night-light report, and how often the keeper was asked
     // to check (a keeper that runs is asked; none refuses).
     std::optional<display::NightLightReport> nightLight;
+    bool nightLightTool = false; // a night-light tool runs in the session
     int keeperAsked = 0;
     // Profiles made colord's default: "output profile"; refused with this reason.
     QStringList colordAssignments;
@@ -114,6 +115,7 @@ public:
     }
     std::optional<RunningKeeper> runningKeeper() override { return keeper; }
     std::optional<display::NightLightReport> keeperNightLight() override { return nightLight; }
+    bool nightLightToolRuns() override { return nightLightTool; }
     bool askKeeperToCheck(QString& reason) override
     {
         if (!keeper) {

@@ -820,6 +820,28 @@ private slots:
         std::filesystem::remove(file);
     }
 
+    // A black body over the linear ramp is a night light only while a
+    // night-light tool runs; else it is a warmer white point's calibration
+    // that is not the one assigned: not loaded, in the list and in Compare.
+    void aWarmedLinearRampIsANightLightOnlyWhileAToolRuns()
+    {
+        Setup s;
+        open(s);
+        s.card.ramps["DP-1"] = withNightLight(VideoRamp::identity(1024), 4000);
+        auto* list = s.window->findChild<QTreeWidget*>(QStringLiteral("outputList"));
+        for (const bool tool : {false, true}) {
+            s.platform.nightLightTool = tool;
+            s.window->refresh();
+            const QString said = tool ? QStringLiteral("night light by another program, about 4000 K")
+                                      : QStringLiteral("not loaded (largest difference ");
+            QVERIFY2(list->topLevelItem(0)->text(2).startsWith(said), qPrintable(list->topLevelItem(0)->text(2)));
+            QVERIFY(s.window->selectOutput(QStringLiteral("DP-1")));
+            QTest::mouseClick(button(s, "compareButton"), Qt::LeftButton);
+            QVERIFY2(s.platform.messages.last().text.contains(QStringLiteral(": ") + said),
+                     qPrintable(s.platform.messages.last().text));
+        }
+    }
+
     // An output the keeper has backed off from ("leftAlone" in its report)
     // is neither kept nor warmed by it: the Kept column and the night-light
     // line say so in rampolo-cli night's words, with the keeper's advice
