@@ -45,7 +45,7 @@ int showNight(const NightLightSettings& settings, std::ostream& out, std::ostrea
         return 1;
     }
     const auto shown = [&](const std::string& output) { return display::shownKelvin(report, output); };
-    for (const display::OutputStatus& s : display::outputStatuses(*card, outputs, shown, display::nightLightToolAsker())) {
+    for (const display::OutputStatus& s : display::outputStatuses(*card, outputs, shown, display::nightLightToolAsker(card->keepsCalibrationItself()))) {
         out << display::outputAndMonitor(s.output) << ": " << s.verdictText;
         const display::AppliedNightLight* applied = report ? report->find(s.output.name) : nullptr;
         if (applied && applied->leftAlone) {

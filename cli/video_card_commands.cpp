@@ -199,7 +199,7 @@ int displaysCommand(const DisplaysRequest& request, std::ostream& out, std::ostr
     }
     // A switched-off output is listed as such; one whose ramp cannot be
     // read is a failure.
-    const std::vector<display::OutputStatus> statuses = display::outputStatuses(*card, outputs, display::nightLightAsker(), display::nightLightToolAsker());
+    const std::vector<display::OutputStatus> statuses = display::outputStatuses(*card, outputs, display::nightLightAsker(), display::nightLightToolAsker(card->keepsCalibrationItself()));
     int status = 0;
     for (const display::OutputStatus& s : statuses)
         if (!s.ramp.valid() && !s.output.switchedOff)
@@ -252,7 +252,7 @@ int verifyCommand(const RampRequest& request, std::ostream& out, std::ostream& e
         return 1;
     int status = 0;
     const auto night = display::nightLightAsker();
-    auto nightLightTool = display::nightLightToolAsker();
+    auto nightLightTool = display::nightLightToolAsker(card->keepsCalibrationItself());
     for (const Output& o : outputs) {
         VideoRamp ramp;
         std::string reason;

@@ -53,7 +53,7 @@ void VideoCardWindow::onCompare()
         return;
     Comparison c =
         compareWithNightLight(s->ramp, profile->table, display::shownKelvin(platform_.keeperNightLight(), s->output.name));
-    if (scalesLinearRamp(c) && !platform_.nightLightToolRuns())
+    if (scalesLinearRamp(c) && !(card_ && card_->keepsCalibrationItself()) && !platform_.nightLightToolRuns())
         c = withoutNightLightTool(c);
     platform_.showFigures(
         this,

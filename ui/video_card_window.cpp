@@ -191,7 +191,10 @@ void VideoCardWindow::refresh()
         std::optional<bool> tool; // asked once, where a ramp needs it
         statuses_ = display::outputStatuses(
             *card_, outputs, [&night](const std::string& output) { return display::shownKelvin(night, output); },
-            [&] { return tool ? *tool : *(tool = platform_.nightLightToolRuns()); });
+            [&] {
+                // GNOME's compositor composes its own Night Light with the calibration.
+                return tool ? *tool : *(tool = card_->keepsCalibrationItself() || platform_.nightLightToolRuns());
+            });
         // A ramp that could not be read because the server stopped answering
         // says nothing of its output: the reading failed as a whole.
         for (const display::OutputStatus& s : statuses_)

@@ -237,8 +237,10 @@ SessionPrograms runningSessionPrograms()
 }
 #endif
 
-std::function<bool()> nightLightToolAsker()
+std::function<bool()> nightLightToolAsker(bool desktopKeepsCalibration)
 {
+    if (desktopKeepsCalibration)
+        return [] { return true; };
     return [runs = std::optional<bool>()]() mutable {
         if (!runs)
             runs = !runningSessionPrograms().nightLight.empty();

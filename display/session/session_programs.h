@@ -35,8 +35,10 @@ struct SessionPrograms {
 // cannot be read counts as not running.
 SessionPrograms runningSessionPrograms();
 
-// Whether a night-light tool runs, for output_status.h: the session's
-// programs looked through at the first question only.
-std::function<bool()> nightLightToolAsker();
+// Whether a night light runs, for output_status.h: the desktop's own where
+// it keeps each monitor's calibration itself (GNOME's compositor composes
+// its Night Light with it), else a night-light tool among the session's
+// programs, looked through at the first question only.
+std::function<bool()> nightLightToolAsker(bool desktopKeepsCalibration);
 
 } // namespace rampolo::display
