@@ -251,7 +251,8 @@ int Keeper::ownNightLightBefore(const Output& output, const VideoRamp& calibrati
             for (const AppliedNightLight& o : *list)
                 if (o.output == output.name && !o.leftAlone &&
                     std::abs(1e6 / c.kelvin - 1e6 / o.kelvin) <= kFadeStepMireds)
-                    return c.kelvin;
+                    return o.kelvin; // its own word, finer than the ramp's 100 K
+
     // Without its word: a black body over the calibration while Rampolo's
     // night light is set and no night-light tool runs is nobody else's.
     lookAtPrograms();

@@ -878,16 +878,16 @@ TEST_F(NightLightKeeper, ANightLightTheLastKeeperReportedIsResumedEvenWhenSetOff
     NightLightReport last;
     AppliedNightLight applied;
     applied.output = "DP-1";
-    applied.kelvin = 5000;
+    applied.kelvin = 5036; // the report's own temperature, not the ramp's nearest 100 K
     applied.target = 3400;
     last.outputs.push_back(applied);
     std::string reason;
     ASSERT_TRUE(writeNightLightReport(last, reason)) << reason;
     night.mode = NightLightSettings::Mode::Off; // by day now
     programs.nightLight = "gammastep";          // not this one's: the report says whose it is
-    card.ramps["DP-1"] = composed(5000);
+    card.ramps["DP-1"] = composed(5036);
     check();
-    EXPECT_TRUE(logged("DP-1 (Left): night light: from 5000 K to 6500 K over a minute")) << ::testing::PrintToString(log);
+    EXPECT_TRUE(logged("DP-1 (Left): night light: from 5036 K to 6500 K over a minute")) << ::testing::PrintToString(log);
     for (int i = 0; i < 35; ++i)
         check(2s);
     EXPECT_EQ(card.ramps["DP-1"], rampFromTable(curved, 256));
