@@ -1,6 +1,7 @@
 #include "difference_figures.h"
 
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QStringList>
 #include <cmath>
 #include <cstdlib>
@@ -37,6 +38,25 @@ QString differenceFigures(const VcgtTable& onShow, const VcgtTable& compared)
     return lines.join(QLatin1Char('\n'));
 }
 
-QFont figuresFont() { return QFontDatabase::systemFont(QFontDatabase::FixedFont); }
+QFont figuresFont()
+{
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    if (QFontInfo(font).fixedPitch())
+        return font;
+    // The system's fixed font is missing (Windows names Courier New, which
+    // a stripped-down system or Wine may not have): a fixed-pitch family it
+    // has, the common ones first.
+    const QStringList families = QFontDatabase::families();
+    QStringList candidates = {QStringLiteral("Consolas"), QStringLiteral("Courier New"), QStringLiteral("Courier"),
+                              QStringLiteral("DejaVu Sans Mono"), QStringLiteral("Liberation Mono")};
+    candidates += families;
+    for (const QString& family : candidates)
+        if (families.contains(family) && QFontDatabase::isFixedPitch(family) && QFontDatabase::isScalable(family)) {
+            font.setFamily(family);
+            if (QFontInfo(font).fixedPitch())
+                return font;
+        }
+    return font;
+}
 
 } // namespace rampolo
